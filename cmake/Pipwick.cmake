@@ -1,0 +1,28 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Shared build settings for every Pipwick target.
+
+add_library(pipwick_options INTERFACE)
+target_compile_options(pipwick_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+target_compile_definitions(pipwick_options INTERFACE
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+if(PIPWICK_SANITIZE)
+    target_compile_options(pipwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_link_options(pipwick_options INTERFACE -fsanitize=address,undefined)
+    target_compile_definitions(pipwick_options INTERFACE PIPWICK_CHECK_INVARIANTS)
+endif()
+
+# One static library per subsystem folder: every .cpp in the folder but main.cpp.
+function(pipwick_library name)
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
+    if(_sources)
+        add_library(${name} STATIC ${_sources})
+        target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name} PUBLIC pipwick_options ${ARGN})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE pipwick_options ${ARGN})
+    endif()
+endfunction()

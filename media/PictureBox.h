@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An image control showing one of the built-in pictures, either stretched to the control or at its
+// natural size. Vector pictures are drawn at paint time, so they stay sharp on any screen.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+class QSvgRenderer;
+
+class PictureBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Fit { Stretch, Natural };
+
+    // resource: a ":/..." path of an SVG or bitmap picture.
+    PictureBox(const QString &resource, Fit fit, QWidget *parent = nullptr);
+    ~PictureBox() override;
+
+    // Natural size of a face picture: the face, 36 points high, at the top left of its strip.
+    static constexpr int NaturalFacePixels = 48;
+
+    const QString &resource() const { return m_resource; }
+    bool hasPicture() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_resource;
+    Fit m_fit;
+    QSvgRenderer *m_svg = nullptr;
+    QPixmap m_pixmap;
+};
+
+// The built-in pictures.
+namespace Pictures {
+QString icon();
+QString smilingFace();
+QString neutralFace();
+QString frowningFace();
+QString logoPng();
+QString logoJpeg();
+// Loads the resources that hold them; harmless to call more than once.
+void initialise();
+}

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The two playback operations of the game: a sound file by full path, and a letter by its index.
+#pragma once
+
+#include <QString>
+
+class modFunctions;
+class ProgramFolder;
+class SoundPlayer;
+
+class Playback
+{
+public:
+    Playback(SoundPlayer &player, const ProgramFolder &folder, const modFunctions &functions);
+
+    void PlaySoundFile(const QString &path);
+    // Plays the program folder followed by LetterSounds(letterIndex).
+    void PlayLetterSound(qint16 letterIndex);
+
+    const ProgramFolder &folder() const { return m_folder; }
+
+private:
+    SoundPlayer &m_player;
+    const ProgramFolder &m_folder;
+    const modFunctions &m_functions;
+};

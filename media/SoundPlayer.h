@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Plays a waveform file by full path, asynchronously; a new sound cuts off the one playing.
+#pragma once
+
+#include <QString>
+
+class SoundPlayer
+{
+public:
+    virtual ~SoundPlayer() = default;
+    // Returns at once. A missing or unplayable file, or no sound device, gives silence.
+    virtual void play(const QString &fullPath) = 0;
+};
+
+// The system beep.
+class Beeper
+{
+public:
+    virtual ~Beeper() = default;
+    virtual void beep() = 0;
+};
+
+class SystemBeeper : public Beeper
+{
+public:
+    void beep() override;
+};

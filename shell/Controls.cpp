@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "Controls.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QWidget>
+
+namespace Controls {
+
+QFont font(const QString &family, qreal points, bool bold)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+QFont arial(qreal points, bool bold)
+{
+    return font(QStringLiteral("Arial"), points, bold);
+}
+
+QColor fromBgr(unsigned int bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+void setTextColor(QWidget *widget, unsigned int bgr)
+{
+    QPalette palette = widget->palette();
+    const QColor colour = fromBgr(bgr);
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+unsigned int textColor(const QWidget *widget)
+{
+    const QColor c = widget->palette().color(QPalette::WindowText);
+    return unsigned(c.red()) | (unsigned(c.green()) << 8) | (unsigned(c.blue()) << 16);
+}
+
+void place(QWidget *widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(twipsRect(left, top, width, height));
+}
+
+template <typename W>
+static W *make(QWidget *parent, const QString &name, int left, int top, int width, int height, const QFont &font)
+{
+    auto *widget = new W(parent);
+    widget->setObjectName(name);
+    widget->setFont(font);
+    place(widget, left, top, width, height);
+    return widget;
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+              int height, const QFont &font)
+{
+    auto *l = make<QLabel>(parent, name, left, top, width, height, font);
+    l->setText(caption);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+QPushButton *button(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                    int height, const QFont &font)
+{
+    auto *b = make<QPushButton>(parent, name, left, top, width, height, font);
+    b->setText(caption);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QRadioButton *option(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                     int height, const QFont &font)
+{
+    auto *o = make<QRadioButton>(parent, name, left, top, width, height, font);
+    o->setText(caption);
+    return o;
+}
+
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
+                 int height, const QFont &font)
+{
+    auto *f = make<QGroupBox>(parent, name, left, top, width, height, font);
+    f->setTitle(caption);
+    return f;
+}
+
+static QRect centredOnScreen(const QWidget *window, QSize size)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(area.center());
+    return r;
+}
+
+void centreWindow(QWidget *window)
+{
+    window->move(centredOnScreen(window, window->size()).topLeft());
+}
+
+void centreClientArea(QWidget *window, int widthTwips, int heightTwips)
+{
+    window->setGeometry(centredOnScreen(window, twipsSize(widthTwips, heightTwips)));
+}
+
+} // namespace Controls

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Pipwick: a letter-matching game for young children.
+
+#include "AppInfo.h"
+#if __has_include("BundledFonts.h")
+#include "BundledFonts.h"
+#define PIPWICK_HAS_FONTS
+#endif
+#include "FormRegistry.h"
+#include "MessageBoxService.h"
+#include "PictureBox.h"
+#include "Playback.h"
+#include "ProgramFolder.h"
+#include "RandomSource.h"
+#include "Services.h"
+#include "SdlSoundPlayer.h"
+#include "frmBackDrop.h"
+#include "frmMenu.h"
+#include "frmSplash.h"
+#include "modFunctions.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(AppInfo::Title));
+    QApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(AppInfo::Major).arg(AppInfo::Minor).arg(AppInfo::Revision));
+    // The menu is only hidden while a game runs: the program ends when its last form unloads.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Pictures::initialise();
+    QApplication::setWindowIcon(QIcon(Pictures::icon()));
+#ifdef PIPWICK_HAS_FONTS
+    registerBundledFonts();
+#endif
+
+    ClockRandomSource random;
+    modFunctions functions(random);
+    ApplicationProgramFolder folder;
+    SdlSoundPlayer player;
+    SystemBeeper beeper;
+    Playback playback(player, folder, functions);
+    QtMessageBoxService messages;
+    FormRegistry forms;
+
+    Services services;
+    services.messages = &messages;
+    services.functions = &functions;
+    services.playback = &playback;
+    services.beeper = &beeper;
+    services.folder = &folder;
+    services.forms = &forms;
+
+    frmSplash splash(services);
+    frmBackDrop backDrop(services);
+    frmMenu menu(services);
+
+    QObject::connect(&forms, &FormRegistry::lastFormUnloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    splash.Show();
+    // The sounds load once the splash is on screen, so start-up stays quick.
+    QTimer::singleShot(100, &player, [&] { player.preload(folder.fullPath(QStringLiteral("\\Sounds"))); });
+    return app.exec();
+}
