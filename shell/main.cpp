@@ -18,6 +18,17 @@
 #include "frmMenu.h"
 #include "frmSplash.h"
 #include "modFunctions.h"
+#if __has_include("frmMain.h")
+#include "QtFontChooser.h"
+#include "frmMain.h"
+#include "frmMultiPlayer.h"
+#define PIPWICK_HAS_SCREENS
+#endif
+#if __has_include("frmAbout.h")
+#include "SystemInfoLauncher.h"
+#include "frmAbout.h"
+#define PIPWICK_HAS_ABOUT
+#endif
 
 #include <QApplication>
 #include <QIcon>
@@ -54,9 +65,25 @@ int main(int argc, char *argv[])
     services.folder = &folder;
     services.forms = &forms;
 
+#ifdef PIPWICK_HAS_SCREENS
+    QtFontChooser fontChooser;
+    services.fontChooser = &fontChooser;
+#endif
+#ifdef PIPWICK_HAS_ABOUT
+    PlatformSystemInfoLauncher systemInfo;
+    services.systemInfo = &systemInfo;
+#endif
+
     frmSplash splash(services);
     frmBackDrop backDrop(services);
     frmMenu menu(services);
+#ifdef PIPWICK_HAS_SCREENS
+    frmMain main(services);
+    frmMultiPlayer multiPlayer(services);
+#endif
+#ifdef PIPWICK_HAS_ABOUT
+    frmAbout about(services);
+#endif
 
     QObject::connect(&forms, &FormRegistry::lastFormUnloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
