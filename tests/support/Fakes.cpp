@@ -30,9 +30,10 @@ void FakeFontChooser::showFont(FontChoice &font, QWidget *)
         font = *choice;
 }
 
-FakePlatform::FakePlatform()
+FakePlatform::FakePlatform(bool fillTables)
 {
-    functions.LoadLetterTables();
+    if (fillTables)
+        functions.LoadLetterTables();
 }
 
 Services FakePlatform::services()

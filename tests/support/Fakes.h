@@ -87,10 +87,10 @@ public:
     std::optional<FontChoice> choice;
 };
 
-// Everything a window needs, faked, with the letter tables filled.
+// Everything a window needs, faked, with the letter tables filled unless asked not to.
 struct FakePlatform
 {
-    FakePlatform();
+    explicit FakePlatform(bool fillTables = true);
 
     FakeMessageBox messages;
     FakeSoundPlayer player;

@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// How a window loads, unloads and keeps its own variables, and when the program ends.
+
+#include "Fakes.h"
+#include "StubForm.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+
+class tst_formlife : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void showingLoadsOnce();
+    void unloadCanBeCancelled();
+    void unloadDestroysWidgetsButKeepsVariables();
+    void closeBoxRaisesUnload();
+    void programEndsWithTheLastLoadedWindow();
+};
+
+void tst_formlife::showingLoadsOnce()
+{
+    FakePlatform platform;
+    StubForm form(QStringLiteral("frmStub"), platform.services());
+    QVERIFY(!form.isLoaded());
+    QCOMPARE(&platform.forms[QStringLiteral("frmStub")], &form);
+
+    form.Show();
+    QVERIFY(form.isLoaded());
+    QVERIFY(form.window()->isVisible());
+    QCOMPARE(form.window()->objectName(), QStringLiteral("frmStub"));
+    form.Hide();
+    QVERIFY(form.isLoaded());
+    form.Show();
+    QCOMPARE(form.loads, 1);
+}
+
+void tst_formlife::unloadCanBeCancelled()
+{
+    FakePlatform platform;
+    StubForm form(QStringLiteral("frmStub"), platform.services());
+    form.Show();
+    form.cancelUnload = true;
+    QVERIFY(!form.Unload());
+    QVERIFY(form.isLoaded());
+    QVERIFY(form.window()->isVisible());
+    QCOMPARE(form.unloadRequests, 1);
+}
+
+void tst_formlife::unloadDestroysWidgetsButKeepsVariables()
+{
+    FakePlatform platform;
+    StubForm form(QStringLiteral("frmStub"), platform.services());
+    form.Show();
+    QPointer<QWidget> first = form.window();
+    form.variable = 42;
+    QVERIFY(form.Unload());
+    QVERIFY(!form.isLoaded());
+    QVERIFY(form.window() == nullptr);
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(form.variable, 42);
+
+    form.Show();
+    QCOMPARE(form.loads, 2);
+    QVERIFY(form.window() != first);
+    QCOMPARE(form.variable, 42);
+}
+
+void tst_formlife::closeBoxRaisesUnload()
+{
+    FakePlatform platform;
+    StubForm form(QStringLiteral("frmStub"), platform.services());
+    form.Show();
+    form.cancelUnload = true;
+    form.window()->close();
+    QCOMPARE(form.unloadRequests, 1);
+    QVERIFY(form.isLoaded());
+
+    form.cancelUnload = false;
+    form.window()->close();
+    QCOMPARE(form.unloadRequests, 2);
+    QVERIFY(!form.isLoaded());
+}
+
+void tst_formlife::programEndsWithTheLastLoadedWindow()
+{
+    FakePlatform platform;
+    StubForm a(QStringLiteral("frmA"), platform.services());
+    StubForm b(QStringLiteral("frmB"), platform.services());
+    QSignalSpy ended(&platform.forms, &FormRegistry::lastFormUnloaded);
+
+    a.Show();
+    b.Show();
+    // A hidden window is still loaded and keeps the program running.
+    b.Hide();
+    QVERIFY(a.Unload());
+    QCOMPARE(ended.count(), 0);
+    QCOMPARE(platform.forms.loadedCount(), 1);
+    QVERIFY(b.Unload());
+    QCOMPARE(ended.count(), 1);
+}
+
+QTEST_MAIN(tst_formlife)
+#include "tst_formlife.moc"
