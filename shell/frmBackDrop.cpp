@@ -3,6 +3,8 @@
 
 #include "Twips.h"
 
+#include <QScreen>
+
 frmBackDrop::frmBackDrop(const Services &services)
     : Form(QStringLiteral("frmBackDrop"), services)
 {
@@ -23,5 +25,9 @@ void frmBackDrop::buildControls(QWidget *window)
 
 void frmBackDrop::showFirstTime(QWidget *window)
 {
+    // Cover the screen even where no window manager honours the maximised state; the backdrop has
+    // no restore button, so its restored size is never seen.
+    if (QScreen *screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
     window->showMaximized();
 }

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Starts the real program on the X display and watches it as a person would: the "Quillmoor" splash,
+# then the "Pipwick" menu over the backdrop. Ends it with SIGTERM, which it must obey.
+#   smoke.sh <pipwick> <screenshot folder>
+set -u
+program=$1
+shots=$2
+mkdir -p "$shots"
+
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    echo "no X display"
+    [ -n "${PIPWICK_REQUIRE_REAL:-}" ] && exit 1
+    exit 77
+fi
+
+fail() { echo "FAIL: $*"; kill -9 "$pid" 2>/dev/null; exit 1; }
+
+# Visible top-level windows whose title is exactly $1.
+windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+
+wait_for() { # condition, seconds
+    local deadline=$((SECONDS + $2))
+    while [ $SECONDS -lt $deadline ]; do eval "$1" && return 0; sleep 0.1; done
+    return 1
+}
+
+"$program" >"$shots/smoke.log" 2>&1 &
+pid=$!
+
+wait_for '[ -n "$(windows Quillmoor)" ]' 5 || fail "the splash did not appear"
+sleep 0.5
+import -window root "$shots/splash.png" 2>/dev/null
+[ -z "$(windows Pipwick)" ] || fail "the menu came up during the introduction"
+
+# The menu and the backdrop share the title; the splash goes when they come.
+wait_for '[ "$(windows Pipwick | wc -l)" -ge 2 ] && [ -z "$(windows Quillmoor)" ]' 10 \
+    || fail "the menu over the backdrop did not replace the splash"
+sleep 0.5
+import -window root "$shots/menu.png" 2>/dev/null
+kill -0 "$pid" 2>/dev/null || fail "the program died"
+
+kill -TERM "$pid"
+wait_for '! kill -0 "$pid" 2>/dev/null' 5 || fail "the program ignored SIGTERM"
+echo "PASS: splash, then menu over backdrop; screenshots in $shots"
