@@ -174,7 +174,7 @@ void tst_Assets::wavFormat()
     std::size_t onset = 0;
     while (onset < wav->samples.size() && std::abs(int(wav->samples[onset])) <= threshold)
         ++onset;
-    QVERIFY2(onset <= wav->rate / 100, qPrintable(QStringLiteral("starts after %1 ms").arg(onset * 1000.0 / wav->rate)));
+    QVERIFY2(onset <= wav->rate / 100, qPrintable(QStringLiteral("starts after %1 ms").arg(double(onset) * 1000.0 / wav->rate)));
 }
 
 void tst_Assets::animation_data()
@@ -194,16 +194,15 @@ void tst_Assets::animation()
     QVERIFY(movie.isValid());
     QVERIFY2(movie.frameCount() > 1, "not animated");
     QCOMPARE(movie.loopCount(), -1);  // loops forever
-    QImage first;
+    QList<QImage> distinct;
     for (int frame = 0; frame < movie.frameCount(); ++frame) {
         QVERIFY(movie.jumpToFrame(frame));
-        const QImage image = movie.currentImage();
+        const QImage image = movie.currentImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(image.size(), size);
-        if (frame == 0)
-            first = image.convertToFormat(QImage::Format_ARGB32);
-        else if (frame == movie.frameCount() / 2)
-            QVERIFY2(image.convertToFormat(QImage::Format_ARGB32) != first, "frames do not move");
+        if (!distinct.contains(image))
+            distinct << image;
     }
+    QVERIFY2(distinct.size() >= 3, "hardly moves");
 }
 
 void tst_Assets::iconSizes_data()

@@ -87,10 +87,11 @@ void tst_Fonts::namedFaceResolves()
 
     // Drawn with the face itself where the computer has it, otherwise with its stand-in, never with
     // whatever default the font matcher falls back to.
-    if (QFontDatabase::families().contains(name, Qt::CaseInsensitive) && info.family() == name)
-        return;  // the real face is installed: nothing of ours is involved
-    QCOMPARE(info.family(), standIn);
-    if (bold)
+    const bool installed = QFontDatabase::families().contains(name, Qt::CaseInsensitive);
+    QCOMPARE(info.family(), installed ? name : standIn);
+    if (installed) {
+        QVERIFY(info.bold() == bold || !hasRegularFace);
+    } else if (bold)
         QVERIFY2(info.bold() && info.weight() >= QFont::Bold, qPrintable(QString::number(info.weight())));
     else if (hasRegularFace)
         QVERIFY2(!info.bold(), qPrintable(QString::number(info.weight())));

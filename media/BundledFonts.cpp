@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "BundledFonts.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace {
+
+struct StandIn {
+    QString name;        // the face the program asks for
+    QStringList files;   // its free stand-in, regular face first
+};
+
+}  // namespace
+
+void registerBundledFonts()
+{
+    Q_INIT_RESOURCE(pipwick);
+
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+
+    const QString serif = QStringLiteral(":/fonts/LiberationSerif-Regular.ttf");
+    const QString serifBold = QStringLiteral(":/fonts/LiberationSerif-Bold.ttf");
+    const QString sans = QStringLiteral(":/fonts/LiberationSans-Regular.ttf");
+    const QString sansBold = QStringLiteral(":/fonts/LiberationSans-Bold.ttf");
+    const StandIn standIns[] = {
+        {QStringLiteral("Times New Roman"), {serif, serifBold}},
+        {QStringLiteral("Arial"), {sans, sansBold}},
+        {QStringLiteral("MS Sans Serif"), {sans, sansBold}},
+        {QStringLiteral("Script MT Bold"), {QStringLiteral(":/fonts/DancingScript-Bold.otf")}},
+        {QStringLiteral("Cooper Black"), {QStringLiteral(":/fonts/AveriaSerifGWF-Bold.ttf")}},
+    };
+
+    const QStringList installed = QFontDatabase::families();
+    QHash<QString, QString> familyOfFile;  // each file is loaded once, however many names share it
+    for (const StandIn &standIn : standIns) {
+        if (installed.contains(standIn.name, Qt::CaseInsensitive))
+            continue;
+        QString family;
+        for (const QString &file : standIn.files) {
+            auto loaded = familyOfFile.constFind(file);
+            if (loaded == familyOfFile.constEnd()) {
+                const int id = QFontDatabase::addApplicationFont(file);
+                const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+                loaded = familyOfFile.insert(file, families.value(0));
+            }
+            if (family.isEmpty())
+                family = *loaded;
+        }
+        if (!family.isEmpty())
+            QFont::insertSubstitution(standIn.name, family);
+    }
+}
