@@ -199,6 +199,14 @@ void tst_Assets::animation()
         QVERIFY(movie.jumpToFrame(frame));
         const QImage image = movie.currentImage().convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(image.size(), size);
+        // Drawn whole on the grey ground: a pixel left see-through means a frame lost its colours.
+        QCOMPARE(image.pixel(0, 0), qRgb(0xC0, 0xC0, 0xC0));
+        QPoint clear(-1, -1);
+        for (int y = 0; y < image.height() && clear.x() < 0; ++y)
+            for (int x = 0; x < image.width() && clear.x() < 0; ++x)
+                if (qAlpha(image.pixel(x, y)) != 255)
+                    clear = QPoint(x, y);
+        QVERIFY2(clear.x() < 0, qPrintable(QStringLiteral("frame %1 at %2,%3").arg(frame).arg(clear.x()).arg(clear.y())));
         if (!distinct.contains(image))
             distinct << image;
     }
