@@ -3,6 +3,7 @@
 // it, and its System Info button.
 
 #include "Fakes.h"
+#include "PictureBox.h"
 #include "Registry.h"
 #include "SystemInfoLauncher.h"
 #include "Twips.h"
