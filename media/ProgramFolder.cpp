@@ -6,11 +6,13 @@
 
 QString ProgramFolder::join(const QString &folder, const QString &relativePath)
 {
-    QString full = folder + relativePath;
+    // Only the game's own relative paths are written with backslashes. The folder is already in this
+    // platform's form, and on Linux a backslash is an ordinary character of a folder's name.
+    QString relative = relativePath;
 #ifndef Q_OS_WIN
-    full.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
 #endif
-    return full;
+    return folder + relative;
 }
 
 QString ApplicationProgramFolder::path() const

@@ -11,8 +11,8 @@ public:
     // The folder that holds the program file, with no separator at its end.
     virtual QString path() const = 0;
 
-    // Folder + relative path by plain concatenation ("\Sounds\B.wav" style), with the backslashes
-    // turned into this platform's separator.
+    // Folder + relative path by plain concatenation ("\Sounds\B.wav" style), with the relative
+    // path's backslashes turned into this platform's separator; the folder is kept as it is.
     static QString join(const QString &folder, const QString &relativePath);
     QString fullPath(const QString &relativePath) const { return join(path(), relativePath); }
 };
