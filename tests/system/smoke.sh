@@ -16,8 +16,8 @@ fi
 
 fail() { echo "FAIL: $*"; kill -9 "$pid" 2>/dev/null; exit 1; }
 
-# Visible top-level windows whose title is exactly $1.
-windows() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+# Visible top-level windows of this program whose title is exactly $1 (other programs may share the display).
+windows() { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null; }
 
 wait_for() { # condition, seconds
     local deadline=$((SECONDS + $2))
