@@ -40,13 +40,30 @@ void AnimatedPicture::setFile(const QString &path)
         m_movie = nullptr;
         return;
     }
+    m_frameShown = false;
     connect(m_movie, &QMovie::updated, this, qOverload<>(&QWidget::update));
-    connect(m_movie, &QMovie::finished, m_movie, [this] {
-        // A broken frame ends the movie early; start again from the top rather than freezing.
-        if (m_movie && isVisible() && m_movie->frameCount() != 1)
-            m_movie->start();
-    });
+    connect(m_movie, &QMovie::frameChanged, this, [this] { m_frameShown = true; });
+    // Queued: a movie with no readable frame finishes inside start(), and restarting it there would
+    // recurse until the stack runs out. The movie is the context, so a replaced movie never answers.
+    connect(m_movie, &QMovie::finished, m_movie, [this] { movieFinished(); }, Qt::QueuedConnection);
     if (isVisible())
+        m_movie->start();
+}
+
+void AnimatedPicture::movieFinished()
+{
+    if (!m_movie || m_movie->state() != QMovie::NotRunning)
+        return;
+    if (!m_frameShown) {
+        // Nothing in the file could be shown: keep the plain ground rather than retrying for ever.
+        m_movie->deleteLater();
+        m_movie = nullptr;
+        update();
+        return;
+    }
+    // A GIF without a loop count, or with a broken frame, ends early; start again from the top
+    // rather than freezing. A single picture simply stays.
+    if (isVisible() && m_movie->frameCount() != 1)
         m_movie->start();
 }
 

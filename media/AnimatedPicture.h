@@ -30,6 +30,10 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void movieFinished();
+
     QString m_file;
     QMovie *m_movie = nullptr;
+    // Whether the current movie has shown any frame since it was loaded.
+    bool m_frameShown = false;
 };
