@@ -32,6 +32,17 @@ QFrame *line(QWidget *parent, const QString &name, unsigned int bgr, int left, i
     return rule;
 }
 
+// The design's button widths were made for a narrower default font than most desktops have: where a
+// caption would touch the button's edges, its font steps down until it fits.
+void fitCaption(QPushButton *button)
+{
+    QFont f = button->font();
+    while (button->sizeHint().width() > button->width() && f.pointSizeF() > 7.0) {
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+        button->setFont(f);
+    }
+}
+
 } // namespace
 
 frmAbout::frmAbout(const Services &services)
@@ -62,6 +73,8 @@ void frmAbout::buildControls(QWidget *window)
     cmdOK = button(window, QStringLiteral("cmdOK"), QStringLiteral("OK"), 4245, 4545, 1260, 345, window->font());
     cmdSysInfo = button(window, QStringLiteral("cmdSysInfo"), QStringLiteral("&System Info..."), 4260, 4995, 1245,
                         345, window->font());
+    fitCaption(cmdOK);
+    fitCaption(cmdSysInfo);
 
     const QFont sansSerif = font(QStringLiteral("MS Sans Serif"), 9.75);
     lblDescription = label(window, QStringLiteral("lblDescription"), QString(), 1650, 1125, 3885, 1170, sansSerif);

@@ -7,8 +7,11 @@
 #include "Registry.h"
 #include "SystemInfoLauncher.h"
 
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -54,6 +57,7 @@ private slots:
     void valueOfNoBytes();
     void startSysInfo_data();
     void startSysInfo();
+    void counterpartStartsWithoutShell();
 };
 
 void tst_sysinfo::getKeyValue_data()
@@ -205,6 +209,40 @@ void tst_sysinfo::startSysInfo()
     if (!value1.isEmpty())
         QVERIFY(machine.existenceChecks.isEmpty());
     QCOMPARE(registry.openKeyCount(), 0);
+}
+
+void tst_sysinfo::counterpartStartsWithoutShell()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows finds its tool through the registry only");
+#else
+    // A counterpart in a folder whose name a shell would split; it notes how many arguments it got.
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    const QString folder = temp.filePath(QStringLiteral("system tools"));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList counterparts = PlatformSystemInfoLauncher::counterparts();
+    QVERIFY(!counterparts.isEmpty());
+    QFile program(folder + QLatin1Char('/') + counterparts.first());
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    // Shell built-ins only: the search path holds nothing but this folder.
+    program.write("#!/bin/sh\necho \"$#\" > \"${0%/*}/started\"\n");
+    program.close();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(folder));
+    FakeMessageBox messages;
+    PlatformSystemInfoLauncher().StartSysInfo(messages);
+    qputenv("PATH", oldPath);
+
+    QVERIFY(messages.shown.isEmpty());
+    const auto argumentCount = [&] {
+        QFile started(folder + QStringLiteral("/started"));
+        return started.open(QIODevice::ReadOnly) ? started.readAll() : QByteArray();
+    };
+    QTRY_COMPARE(argumentCount(), QByteArray("0\n"));
+#endif
 }
 
 QTEST_MAIN(tst_sysinfo)
