@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <utility>
+
 SystemInfoLauncher::SystemInfoLauncher(Registry &registry, FileExists fileExists, ProgramStarter start,
                                        QStringList counterparts, ProgramFinder find)
     : m_registry(registry),
