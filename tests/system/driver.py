@@ -1,0 +1,135 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Drives the real Pipwick program from outside, through the X server, as a child at the keyboard and
+mouse would: it sees windows come and go by their titles and sends real key presses, pointer moves
+and clicks with the XTEST extension."""
+
+import os
+import signal
+import subprocess
+import time
+
+from Xlib import X, XK, Xatom, display as xdisplay
+from Xlib.ext import xtest
+
+
+class Gone(Exception):
+    """The program ended."""
+
+
+class Program:
+    def __init__(self, path, env=None, stderr=None):
+        self.d = xdisplay.Display()
+        self.root = self.d.screen().root
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.d.sync()
+        self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.proc = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=stderr if stderr is not None else subprocess.DEVNULL)
+
+    # -- windows
+
+    def _pid(self, window):
+        try:
+            prop = window.get_full_property(self.pid_atom, Xatom.CARDINAL)
+            return prop.value[0] if prop else None
+        except Exception:
+            return None
+
+    def windows(self):
+        """The program's visible top-level windows, as (window, title), newest last."""
+        found = []
+        try:
+            children = self.root.query_tree().children
+        except Exception:
+            return found
+        for w in children:
+            try:
+                if w.get_attributes().map_state != X.IsViewable or self._pid(w) != self.proc.pid:
+                    continue
+                found.append((w, w.get_wm_name() or ""))
+            except Exception:
+                continue
+        return found
+
+    def titles(self):
+        return [title for _, title in self.windows()]
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def wait(self, condition, timeout=10.0, what="condition"):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not self.alive():
+                raise Gone(f"the program ended (exit {self.proc.returncode}) waiting for {what}")
+            result = condition()
+            if result:
+                return result
+            time.sleep(0.02)
+        raise TimeoutError(f"timed out waiting for {what}; windows: {self.titles()}")
+
+    def wait_for_title(self, title, timeout=10.0):
+        def find():
+            for w, t in self.windows():
+                if t == title:
+                    return w
+            return None
+        return self.wait(find, timeout, f"a window titled {title!r}")
+
+    def wait_until_gone(self, title, timeout=10.0):
+        self.wait(lambda: title not in self.titles(), timeout, f"{title!r} to close")
+
+    def focus(self, window):
+        window.set_input_focus(X.RevertToParent, X.CurrentTime)
+        window.configure(stack_mode=X.Above)
+        self.d.sync()
+
+    # -- input
+
+    def _keycode(self, name):
+        keysym = XK.string_to_keysym(name)
+        if keysym == 0 and len(name) == 1:
+            keysym = ord(name)
+        return self.d.keysym_to_keycode(keysym)
+
+    def key(self, name, modifiers=()):
+        """Presses and releases a key: a character ("3"), or a keysym name ("Return", "Escape")."""
+        mods = [self._keycode(m) for m in modifiers]
+        for code in mods:
+            xtest.fake_input(self.d, X.KeyPress, code)
+        code = self._keycode(name)
+        xtest.fake_input(self.d, X.KeyPress, code)
+        xtest.fake_input(self.d, X.KeyRelease, code)
+        for code in reversed(mods):
+            xtest.fake_input(self.d, X.KeyRelease, code)
+        self.d.sync()
+
+    def alt(self, letter):
+        self.key(letter, ("Alt_L",))
+
+    def move(self, x, y):
+        xtest.fake_input(self.d, X.MotionNotify, x=int(x), y=int(y))
+        self.d.sync()
+
+    def click(self, x, y, button=1):
+        self.move(x, y)
+        xtest.fake_input(self.d, X.ButtonPress, button)
+        xtest.fake_input(self.d, X.ButtonRelease, button)
+        self.d.sync()
+
+    def geometry(self, window):
+        g = window.get_geometry()
+        pos = window.translate_coords(self.root, 0, 0)
+        return -pos.x, -pos.y, g.width, g.height
+
+    # -- ending
+
+    def stop(self):
+        if self.alive():
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.d.close()
