@@ -9,7 +9,6 @@
 #include "PlayScreenTesting.h"
 #include "frmMain.h"
 
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -51,33 +50,9 @@ public:
     QList<int> failAt;
 };
 
-// Fails the closing question, as a box that cannot be shown would.
-class FailingQuitBox : public FakeMessageBox
-{
-public:
-    int show(const QString &text, MessageStyle style, const QString &title) override
-    {
-        if (title == QLatin1String("Quit This Game?"))
-            throw Failure(QStringLiteral("Out of memory"));
-        return FakeMessageBox::show(text, style, title);
-    }
-};
-
 int redAnswer(const PlayScreen &screen)
 {
     return int(letterColours(screen).indexOf(QLatin1Char('R'), 1)) - 1;
-}
-
-QStringList focusChain(QWidget *first)
-{
-    QStringList names;
-    QWidget *w = first;
-    do {
-        if (w->focusPolicy() & Qt::TabFocus)
-            names << w->objectName();
-        w = w->nextInFocusChain();
-    } while (w != first);
-    return names;
 }
 
 } // namespace
@@ -156,88 +131,45 @@ void tst_frmMain::opensInItsDesignState()
 
 void tst_frmMain::layout_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("twips");
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<double>("points");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<int>("colour");
-
+    layoutColumns();
     const QString arial = QStringLiteral("Arial");
     const QString times = QStringLiteral("Times New Roman");
     const int none = -1, blue = int(Controls::Blue), black = int(Controls::Black);
-    const auto row = [&](const char *name, const char *parent, const char *caption, QRect rect, const QString &family,
-                         double points, bool bold, int colour) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent)
-                            << QString::fromUtf8(caption) << rect << family << points << bold << colour;
-    };
-    row("cmdNewQuestion", "frmMain", "&Next Question", {8760, 5280, 1695, 495}, arial, 12, false, none);
-    row("cmdExit", "frmMain", "E&xit", {8760, 6000, 1695, 495}, arial, 12, false, none);
-    row("fraLetterType", "frmMain", "Letter Type", {5640, 840, 2655, 1815}, arial, 12, true, none);
-    row("optPrint", "fraLetterType", "Print", {600, 480, 1815, 375}, arial, 12, true, none);
-    row("optScript", "fraLetterType", "Script", {600, 1080, 1455, 495}, QStringLiteral("Script MT Bold"), 15.75, true,
-        none);
-    row("Frame2", "frmMain", "Set Font", {5640, 2760, 2655, 1575}, arial, 12, true, none);
-    row("cmdFontLetter", "Frame2", "&Question", {480, 360, 1815, 495}, arial, 12, false, none);
-    row("cmdFontAnswer", "Frame2", "&Answers", {480, 960, 1815, 495}, arial, 12, false, none);
-    row("Frame1", "frmMain", "Sound", {8760, 2040, 1695, 1215}, arial, 12, true, none);
-    row("optSoundOn", "Frame1", "On", {360, 360, 975, 255}, arial, 12, true, none);
-    row("optSoundOff", "Frame1", "Off", {360, 720, 1095, 375}, arial, 12, true, none);
-    row("lblWhatLetter", "frmMain", "Match This Letter:", {360, 240, 2295, 495}, arial, 12, true, blue);
+    layoutRow("cmdNewQuestion", "frmMain", "&Next Question", {8760, 5280, 1695, 495}, arial, 12, false, none);
+    layoutRow("cmdExit", "frmMain", "E&xit", {8760, 6000, 1695, 495}, arial, 12, false, none);
+    layoutRow("fraLetterType", "frmMain", "Letter Type", {5640, 840, 2655, 1815}, arial, 12, true, none);
+    layoutRow("optPrint", "fraLetterType", "Print", {600, 480, 1815, 375}, arial, 12, true, none);
+    layoutRow("optScript", "fraLetterType", "Script", {600, 1080, 1455, 495}, QStringLiteral("Script MT Bold"), 15.75,
+              true, none);
+    layoutRow("Frame2", "frmMain", "Set Font", {5640, 2760, 2655, 1575}, arial, 12, true, none);
+    layoutRow("cmdFontLetter", "Frame2", "&Question", {480, 360, 1815, 495}, arial, 12, false, none);
+    layoutRow("cmdFontAnswer", "Frame2", "&Answers", {480, 960, 1815, 495}, arial, 12, false, none);
+    layoutRow("Frame1", "frmMain", "Sound", {8760, 2040, 1695, 1215}, arial, 12, true, none);
+    layoutRow("optSoundOn", "Frame1", "On", {360, 360, 975, 255}, arial, 12, true, none);
+    layoutRow("optSoundOff", "Frame1", "Off", {360, 720, 1095, 375}, arial, 12, true, none);
+    layoutRow("lblWhatLetter", "frmMain", "Match This Letter:", {360, 240, 2295, 495}, arial, 12, true, blue);
     // The letters size themselves to their text: only their places are fixed.
-    row("lblLetter", "frmMain", "E", {2760, 120, 0, 0}, times, 20.25, true, black);
-    row("lblAnswer_0", "frmMain", "1)  b", {360, 1320, 0, 0}, times, 20.25, true, black);
-    row("lblAnswer_1", "frmMain", "2)  c", {360, 2160, 0, 0}, times, 20.25, true, black);
-    row("lblAnswer_2", "frmMain", "3)  e", {360, 3000, 0, 0}, times, 20.25, true, black);
-    row("lblAnswer_3", "frmMain", "4)  d", {360, 3840, 0, 0}, times, 20.25, true, black);
-    row("fraRightWrong", "frmMain", "", {5640, 5160, 2655, 1335}, arial, 12, false, blue);
-    row("Label1", "fraRightWrong", "Correct:", {240, 240, 975, 375}, arial, 12, false, blue);
-    row("Label2", "fraRightWrong", "Incorrect:", {1440, 240, 1095, 375}, arial, 12, false, blue);
-    row("lblCorrect", "fraRightWrong", "0", {360, 480, 615, 375}, arial, 12, false, blue);
-    row("lblWrong", "fraRightWrong", "0", {1680, 480, 615, 375}, arial, 12, false, blue);
-    row("lblPercentCorrect", "fraRightWrong", "Win Rate: 0%", {120, 840, 2415, 375}, arial, 12, false, blue);
-    row("dxgSmileyLine", "frmMain", "", {240, 4440, 10455, 495}, QString(), 0, false, none);
-    row("dxgDancingSmiley", "frmMain", "", {9240, 840, 855, 855}, QString(), 0, false, none);
-    row("imgCorrect", "frmMain", "", {1680, 4920, 1995, 1995}, QString(), 0, false, none);
-    row("imgWrong", "frmMain", "", {1680, 4920, 1995, 1995}, QString(), 0, false, none);
+    layoutRow("lblLetter", "frmMain", "E", {2760, 120, 0, 0}, times, 20.25, true, black);
+    layoutRow("lblAnswer_0", "frmMain", "1)  b", {360, 1320, 0, 0}, times, 20.25, true, black);
+    layoutRow("lblAnswer_1", "frmMain", "2)  c", {360, 2160, 0, 0}, times, 20.25, true, black);
+    layoutRow("lblAnswer_2", "frmMain", "3)  e", {360, 3000, 0, 0}, times, 20.25, true, black);
+    layoutRow("lblAnswer_3", "frmMain", "4)  d", {360, 3840, 0, 0}, times, 20.25, true, black);
+    layoutRow("fraRightWrong", "frmMain", "", {5640, 5160, 2655, 1335}, arial, 12, false, blue);
+    layoutRow("Label1", "fraRightWrong", "Correct:", {240, 240, 975, 375}, arial, 12, false, blue);
+    layoutRow("Label2", "fraRightWrong", "Incorrect:", {1440, 240, 1095, 375}, arial, 12, false, blue);
+    layoutRow("lblCorrect", "fraRightWrong", "0", {360, 480, 615, 375}, arial, 12, false, blue);
+    layoutRow("lblWrong", "fraRightWrong", "0", {1680, 480, 615, 375}, arial, 12, false, blue);
+    layoutRow("lblPercentCorrect", "fraRightWrong", "Win Rate: 0%", {120, 840, 2415, 375}, arial, 12, false, blue);
+    layoutRow("dxgSmileyLine", "frmMain", "", {240, 4440, 10455, 495}, QString(), 0, false, none);
+    layoutRow("dxgDancingSmiley", "frmMain", "", {9240, 840, 855, 855}, QString(), 0, false, none);
+    layoutRow("imgCorrect", "frmMain", "", {1680, 4920, 1995, 1995}, QString(), 0, false, none);
+    layoutRow("imgWrong", "frmMain", "", {1680, 4920, 1995, 1995}, QString(), 0, false, none);
 }
 
 void tst_frmMain::layout()
 {
-    QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QString, caption);
-    QFETCH(QRect, twips);
-    QFETCH(QString, family);
-    QFETCH(double, points);
-    QFETCH(bool, bold);
-    QFETCH(int, colour);
-
     SinglePlayer game;
-    auto *w = game.screen.window()->findChild<QWidget *>(name);
-    QVERIFY2(w, qPrintable(name));
-    QCOMPARE(w->parentWidget()->objectName(), parent);
-    QCOMPARE(w->pos(), twipsRect(twips.x(), twips.y(), 0, 0).topLeft());
-    if (twips.width() > 0)
-        QCOMPARE(w->size(), twipsSize(twips.width(), twips.height()));
-
-    QString text;
-    if (auto *b = qobject_cast<QAbstractButton *>(w))
-        text = b->text();
-    else if (auto *l = qobject_cast<QLabel *>(w))
-        text = l->text();
-    else if (auto *g = qobject_cast<QGroupBox *>(w))
-        text = g->title();
-    QCOMPARE(text, caption);
-    if (!family.isEmpty()) {
-        QCOMPARE(w->font().family(), family);
-        QCOMPARE(w->font().pointSizeF(), points);
-        QCOMPARE(w->font().bold(), bold);
-    }
-    if (colour >= 0)
-        QCOMPARE(int(Controls::textColor(w)), colour);
+    verifyLayoutRow(game.screen.window());
 }
 
 void tst_frmMain::questionFromScriptedDraws()
