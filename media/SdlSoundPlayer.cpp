@@ -9,7 +9,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <atomic>
+#include <algorithm>
 
 namespace {
 constexpr int Frequency = 44100;
@@ -39,8 +39,11 @@ SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
 SdlSoundPlayer::~SdlSoundPlayer()
 {
     if (m_open) {
+        // After these the audio thread calls nothing of ours, so no message can outlive the player.
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
+        for (const Channel &channel : m_channels)
+            Mix_UnregisterAllEffects(channel.index);
         for (Mix_Chunk *c : std::as_const(m_chunks))
             if (c)
                 Mix_FreeChunk(c);
@@ -74,10 +77,22 @@ bool SdlSoundPlayer::open()
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    // Two mixer channels make one voice: the sound being cut off fades on one while the next starts.
-    Mix_AllocateChannels(2);
+    int frequency = Frequency;
+    Uint16 format = AUDIO_S16SYS;
+    int samplesPerFrame = 2;
+    Mix_QuerySpec(&frequency, &format, &samplesPerFrame);
+    m_frameSamples = std::max(samplesPerFrame, 1);
+    m_fadeFrames = std::max(frequency * CutFadeMs / 1000, 1);
+    m_canFade = format == AUDIO_S16SYS;
+
+    Mix_AllocateChannels(int(m_channels.size()));
+    for (int i = 0; i < int(m_channels.size()); ++i) {
+        m_channels[std::size_t(i)].owner = this;
+        m_channels[std::size_t(i)].index = i;
+    }
     Mix_ChannelFinished(&SdlSoundPlayer::channelFinished);
-    // An open device that plays nothing still costs CPU: keep it paused while silent.
+    // While paused SDL skips the mixing. It still feeds silence to the sound server, so this saves
+    // little; closing the device would save more, but reopening it delays the next sound.
     m_device = findOpenDevice();
     pauseDevice(true);
     m_open = true;
@@ -90,9 +105,15 @@ Mix_Chunk *SdlSoundPlayer::chunk(const QString &fullPath)
     if (found != m_chunks.constEnd())
         return *found;
     Mix_Chunk *loaded = nullptr;
+    // Only a regular file: opening a pipe or device of that name could wait for ever.
     const QFileInfo info(fullPath);
     if (info.isFile() && info.isReadable())
         loaded = Mix_LoadWAV(QFile::encodeName(fullPath).constData());
+    // A header that promises samples it does not have loads as an empty sound: nothing to play.
+    if (loaded && loaded->alen == 0) {
+        Mix_FreeChunk(loaded);
+        loaded = nullptr;
+    }
     // Unplayable files are remembered too, so they are not read again on every pointer move.
     m_chunks.insert(fullPath, loaded);
     return loaded;
@@ -113,16 +134,84 @@ void SdlSoundPlayer::play(const QString &fullPath)
     if (!open())
         return;
     Mix_Chunk *sound = chunk(fullPath);
-    if (Mix_Playing(m_channel))
-        Mix_FadeOutChannel(m_channel, CutFadeMs);
+    // Any new call ends what is sounding, even when its own file cannot be played.
+    for (Channel &channel : m_channels)
+        if (Mix_Playing(channel.index))
+            channel.cutting.store(true, std::memory_order_release);
     if (!sound)
         return;
-    m_channel = 1 - m_channel;
-    Mix_HaltChannel(m_channel);
-    Mix_Volume(m_channel, MIX_MAX_VOLUME);
-    if (Mix_PlayChannel(m_channel, sound, 0) < 0)
+    start(freeChannel(), sound);
+}
+
+SdlSoundPlayer::Channel &SdlSoundPlayer::freeChannel()
+{
+    Channel *oldest = &m_channels.front();
+    for (Channel &channel : m_channels) {
+        if (!Mix_Playing(channel.index))
+            return channel;
+        if (channel.serial < oldest->serial)
+            oldest = &channel;
+    }
+    // Only when sounds come faster than the fades end; the oldest has long gone quiet.
+    return *oldest;
+}
+
+void SdlSoundPlayer::start(Channel &channel, Mix_Chunk *sound)
+{
+    // With the channel stopped the audio thread leaves it alone, so its fields can be reset here.
+    Mix_HaltChannel(channel.index);
+    Mix_UnregisterAllEffects(channel.index);
+    channel.serial = ++m_started;
+    channel.cutting.store(false, std::memory_order_relaxed);
+    channel.fadedFrames = 0;
+    channel.haltAsked = false;
+    Mix_RegisterEffect(channel.index, &SdlSoundPlayer::fadeEffect, nullptr, &channel);
+    if (Mix_PlayChannel(channel.index, sound, 0) < 0) {
+        Mix_UnregisterAllEffects(channel.index);
         return;
+    }
     pauseDevice(false);
+}
+
+void SdlSoundPlayer::fadeEffect(int, void *stream, int length, void *data)
+{
+    // Runs on SDL's audio thread, on this channel's samples before they are mixed.
+    auto &channel = *static_cast<Channel *>(data);
+    if (!channel.cutting.load(std::memory_order_acquire))
+        return;
+    SdlSoundPlayer &player = *channel.owner;
+    const int fadeFrames = player.m_fadeFrames;
+    if (player.m_canFade) {
+        // A straight ramp down to nothing, sample by sample: SDL_mixer's own fade changes the volume
+        // only once a buffer, which still ends the sound with a jump.
+        auto *samples = static_cast<Sint16 *>(stream);
+        const int frames = length / int(sizeof(Sint16)) / player.m_frameSamples;
+        for (int frame = 0; frame < frames; ++frame) {
+            const int gain = std::max(fadeFrames - 1 - channel.fadedFrames, 0);
+            for (int s = 0; s < player.m_frameSamples; ++s) {
+                Sint16 &sample = samples[frame * player.m_frameSamples + s];
+                sample = Sint16(sample * gain / fadeFrames);
+            }
+            channel.fadedFrames = std::min(channel.fadedFrames + 1, fadeFrames);
+        }
+    } else {
+        SDL_memset(stream, 0, std::size_t(length));
+        channel.fadedFrames = fadeFrames;
+    }
+    if (channel.fadedFrames >= fadeFrames && !channel.haltAsked) {
+        channel.haltAsked = true;
+        // The channel cannot be stopped from inside the mixing: the user-interface thread does it.
+        QMetaObject::invokeMethod(
+            &player, [&player, index = channel.index, serial = channel.serial] { player.onFaded(index, serial); },
+            Qt::QueuedConnection);
+    }
+}
+
+void SdlSoundPlayer::onFaded(int index, quint64 serial)
+{
+    const Channel &channel = m_channels[std::size_t(index)];
+    if (channel.serial == serial && channel.cutting.load(std::memory_order_relaxed))
+        Mix_HaltChannel(index);
 }
 
 void SdlSoundPlayer::channelFinished(int)
@@ -136,6 +225,11 @@ void SdlSoundPlayer::onChannelFinished()
 {
     if (m_open && Mix_Playing(-1) == 0)
         pauseDevice(true);
+}
+
+bool SdlSoundPlayer::isDevicePaused() const
+{
+    return m_open && m_device != 0 && SDL_GetAudioDeviceStatus(m_device) == SDL_AUDIO_PAUSED;
 }
 
 void SdlSoundPlayer::pauseDevice(bool pause)

@@ -9,6 +9,9 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+#include <atomic>
+
 struct Mix_Chunk;
 
 class SdlSoundPlayer : public QObject, public SoundPlayer
@@ -25,18 +28,44 @@ public:
 
     // False when no sound device could be opened: every play is then silent.
     bool isOpen();
+    // True while the device is open and paused because nothing plays.
+    bool isDevicePaused() const;
 
 private:
+    // One mixer channel. The program's single voice moves to a free channel for each new sound, so
+    // the sound it cuts off can fade out on its own channel meanwhile.
+    struct Channel
+    {
+        SdlSoundPlayer *owner = nullptr;
+        int index = 0;
+        // Counts the sounds started on this channel, so a late message about an earlier one is ignored.
+        quint64 serial = 0;
+        // Set by the user-interface thread; the audio thread then fades the sound out.
+        std::atomic<bool> cutting{false};
+        // Audio thread only, while the channel plays.
+        int fadedFrames = 0;
+        bool haltAsked = false;
+    };
+
     bool open();
     Mix_Chunk *chunk(const QString &fullPath);
+    Channel &freeChannel();
+    void start(Channel &channel, Mix_Chunk *sound);
+    void onFaded(int index, quint64 serial);
     void onChannelFinished();
     static void channelFinished(int channel);
+    static void fadeEffect(int channel, void *stream, int length, void *data);
     void pauseDevice(bool pause);
 
     bool m_triedOpen = false;
     bool m_open = false;
     bool m_paused = false;
     unsigned int m_device = 0;
-    int m_channel = 0;
+    // The mixer's output: samples a frame, and frames in one cut's fade.
+    int m_frameSamples = 2;
+    int m_fadeFrames = 0;
+    bool m_canFade = false;
+    std::array<Channel, 4> m_channels;
+    quint64 m_started = 0;
     QHash<QString, Mix_Chunk *> m_chunks;
 };

@@ -1,0 +1,535 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real sound path: SdlSoundPlayer plays into a PulseAudio null sink, and the test records the
+// sink's monitor to hear what came out. The tones are written by the test, so nothing here depends on
+// the game's own sound files.
+
+#include "SdlSoundPlayer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int Rate = 44100;
+// The recording is judged in windows of 10 ms.
+constexpr int Window = Rate / 100;
+constexpr int ToneAmplitude = 12000;
+// Louder than this anywhere in a window, and the window is not silent.
+constexpr int LoudLevel = 1500;
+
+bool realSoundRequired()
+{
+    return qEnvironmentVariableIsSet("PIPWICK_REQUIRE_REAL");
+}
+
+QByteArray wavHeader(quint32 dataBytes, quint16 channels = 1, quint32 riffBytes = 0)
+{
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << (riffBytes ? riffBytes : quint32(36 + dataBytes));
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << channels << quint32(Rate) << quint32(Rate * 2 * channels)
+        << quint16(2 * channels) << quint16(16);
+    out.writeRawData("data", 4);
+    out << dataBytes;
+    return header;
+}
+
+// A sine tone, 16-bit mono, with 5 ms ramps at both ends so that it makes no click of its own.
+QByteArray toneWav(double frequency, double seconds, int amplitude = ToneAmplitude)
+{
+    const int count = int(seconds * Rate);
+    const int ramp = Rate / 200;
+    QByteArray data(count * 2, Qt::Uninitialized);
+    auto *samples = reinterpret_cast<qint16 *>(data.data());
+    for (int i = 0; i < count; ++i) {
+        const double edge = std::min({1.0, double(i) / ramp, double(count - 1 - i) / ramp});
+        samples[i] = qint16(std::lround(amplitude * edge * std::sin(2 * M_PI * frequency * i / Rate)));
+    }
+    return wavHeader(quint32(data.size())) + data;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// Records the monitor of a sink, as 16-bit mono samples at 44.1 kHz, for as long as it lives.
+class MonitorRecorder
+{
+public:
+    bool start(const QString &sink, QString &why)
+    {
+        m_parec.setProgram(QStringLiteral("parec"));
+        m_parec.setArguments({QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
+                              QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                              QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
+        m_parec.setProcessChannelMode(QProcess::SeparateChannels);
+        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] { drain(); });
+        m_parec.start();
+        if (!m_parec.waitForStarted(5000)) {
+            why = QStringLiteral("parec did not start: ") + m_parec.errorString();
+            return false;
+        }
+        // The monitor runs all the time, silent or not: wait for its first samples.
+        QElapsedTimer waited;
+        waited.start();
+        while (position() < Window && waited.elapsed() < 5000 && m_parec.state() == QProcess::Running)
+            QTest::qWait(20);
+        if (position() < Window) {
+            why = QStringLiteral("parec records nothing from %1.monitor: %2")
+                      .arg(sink, QString::fromLocal8Bit(m_parec.readAllStandardError()));
+            return false;
+        }
+        return true;
+    }
+
+    ~MonitorRecorder()
+    {
+        m_parec.kill();
+        m_parec.waitForFinished(2000);
+    }
+
+    void drain() { m_bytes += m_parec.readAllStandardOutput(); }
+
+    // Samples recorded so far.
+    qsizetype position()
+    {
+        drain();
+        return m_bytes.size() / 2;
+    }
+
+    qint16 at(qsizetype i) const
+    {
+        return qint16(quint16(quint8(m_bytes[2 * i])) | quint16(quint8(m_bytes[2 * i + 1])) << 8);
+    }
+
+private:
+    QProcess m_parec;
+    QByteArray m_bytes;
+};
+
+enum class Pitch { Silent, Low, Middle, High };
+
+// What was heard from a mark on: the 440 Hz, 880 Hz and 1760 Hz tones are told apart by how often
+// the signal crosses zero in a window.
+struct Heard
+{
+    QList<Pitch> windows;
+
+    static Heard from(MonitorRecorder &recorder, qsizetype mark)
+    {
+        Heard heard;
+        const qsizetype end = recorder.position();
+        for (qsizetype start = mark; start + Window <= end; start += Window) {
+            // Crossings are counted only over the window's sounding part, so that a window in which a
+            // tone starts or ends is still judged by that tone's pitch.
+            int peak = 0;
+            qsizetype first = -1;
+            qsizetype last = -1;
+            for (qsizetype i = start; i < start + Window; ++i) {
+                const int level = std::abs(int(recorder.at(i)));
+                peak = std::max(peak, level);
+                if (level >= LoudLevel / 3) {
+                    if (first < 0)
+                        first = i;
+                    last = i;
+                }
+            }
+            int crossings = 0;
+            for (qsizetype i = first + 1; first >= 0 && i <= last; ++i)
+                if ((recorder.at(i) < 0) != (recorder.at(i - 1) < 0))
+                    ++crossings;
+            const double perWindow = first >= 0 ? double(crossings) * Window / double(last - first + 1) : 0.0;
+            // 440 Hz crosses about 9 times in 10 ms, 880 Hz about 18 times, 1760 Hz about 35 times.
+            const Pitch pitch = peak < LoudLevel ? Pitch::Silent
+                                : perWindow < 13 ? Pitch::Low
+                                : perWindow < 27 ? Pitch::Middle
+                                                 : Pitch::High;
+            heard.windows.append(pitch);
+        }
+        return heard;
+    }
+
+    // Seconds of a pitch, from window `from` on.
+    double seconds(Pitch pitch, qsizetype from = 0) const
+    {
+        return double(std::count(windows.cbegin() + std::min(from, windows.size()), windows.cend(), pitch)) / 100.0;
+    }
+    double loudSeconds(qsizetype from = 0) const
+    {
+        return seconds(Pitch::Low, from) + seconds(Pitch::Middle, from) + seconds(Pitch::High, from);
+    }
+    qsizetype first(Pitch pitch) const { return windows.indexOf(pitch); }
+    qsizetype lastLoud() const
+    {
+        for (qsizetype i = windows.size() - 1; i >= 0; --i)
+            if (windows[i] != Pitch::Silent)
+                return i;
+        return -1;
+    }
+    // True once something was heard and then at least `quiet` seconds of silence followed it.
+    bool endedWithQuiet(double quiet) const
+    {
+        const qsizetype last = lastLoud();
+        return last >= 0 && windows.size() - 1 - last >= qsizetype(quiet * 100);
+    }
+    // For failure messages: the amounts, then the windows run by run ("12 . 50 L 1 H": 12 silent
+    // windows, 50 low, one high).
+    QString describe() const
+    {
+        QString runs;
+        for (qsizetype i = 0; i < windows.size();) {
+            qsizetype j = i;
+            while (j < windows.size() && windows[j] == windows[i])
+                ++j;
+            runs += QStringLiteral(" %1 %2").arg(j - i).arg(QLatin1Char(".LMH"[int(windows[i])]));
+            i = j;
+        }
+        return QStringLiteral("%1 s low, %2 s middle, %3 s high in %4 s recorded:%5")
+            .arg(seconds(Pitch::Low))
+            .arg(seconds(Pitch::Middle))
+            .arg(seconds(Pitch::High))
+            .arg(double(windows.size()) / 100.0)
+            .arg(runs);
+    }
+};
+
+} // namespace
+
+class tst_SdlSound : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void noSoundDevice();
+    void playsWholeSound();
+    void newSoundCutsOffTheOld_data();
+    void newSoundCutsOffTheOld();
+    void cutFadesOut();
+    void brokenFileIsSilent_data();
+    void brokenFileIsSilent();
+    void deviceIsPausedWhileSilent();
+    void cleanupTestCase();
+
+private:
+    bool realSound();
+    QString sound(const QString &name) const { return m_dir.filePath(name); }
+    // Waits until the recording from `mark` on satisfies `done`, for at most `timeoutMs`.
+    bool recordUntil(qsizetype mark, const std::function<bool(const Heard &)> &done, int timeoutMs, Heard &heard);
+    bool recordFor(double seconds);
+
+    QTemporaryDir m_dir;
+    std::optional<bool> m_real;
+    QString m_why;
+    std::unique_ptr<MonitorRecorder> m_recorder;
+    std::unique_ptr<SdlSoundPlayer> m_player;
+};
+
+// Skips a test without a sound server to record from, or fails it where one is required.
+#define REQUIRE_REAL_SOUND()                                                                                 \
+    do {                                                                                                     \
+        if (!realSound()) {                                                                                  \
+            if (realSoundRequired())                                                                         \
+                QFAIL(qPrintable(m_why));                                                                    \
+            QSKIP(qPrintable(m_why));                                                                        \
+        }                                                                                                    \
+    } while (false)
+
+void tst_SdlSound::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    writeFile(sound(QStringLiteral("Low.wav")), toneWav(440, 4.0));
+    writeFile(sound(QStringLiteral("Middle.wav")), toneWav(880, 4.0));
+    writeFile(sound(QStringLiteral("Short.wav")), toneWav(1760, 0.3));
+    writeFile(sound(QStringLiteral("Half.wav")), toneWav(440, 0.5));
+    writeFile(sound(QStringLiteral("Quiet.wav")), wavHeader(Rate * 2) + QByteArray(Rate * 2, '\0'));
+}
+
+bool tst_SdlSound::realSound()
+{
+    if (m_real)
+        return *m_real;
+    m_real = false;
+
+    const QString sink = qEnvironmentVariable("PIPWICK_TEST_SINK");
+    if (sink.isEmpty()) {
+        m_why = QStringLiteral("PIPWICK_TEST_SINK names no null sink to record from");
+        return false;
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("parec")).isEmpty()) {
+        m_why = QStringLiteral("parec (pulseaudio-utils) is not installed");
+        return false;
+    }
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("info")});
+    if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0) {
+        m_why = QStringLiteral("no PulseAudio server answers");
+        return false;
+    }
+    // Play into the sink that is recorded, whatever the server's default.
+    qputenv("PULSE_SINK", sink.toLocal8Bit());
+
+    m_recorder = std::make_unique<MonitorRecorder>();
+    if (!m_recorder->start(sink, m_why))
+        return false;
+    m_player = std::make_unique<SdlSoundPlayer>();
+    m_player->preload(m_dir.path());
+    if (!m_player->isOpen()) {
+        m_why = QStringLiteral("the sound server answers, but SdlSoundPlayer opened no device");
+        return false;
+    }
+    // A freshly opened stream can take a moment to start flowing: wait until a sound is heard.
+    const qsizetype mark = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Half.wav")));
+    Heard heard;
+    if (!recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard)) {
+        m_why = QStringLiteral("the first sound never reached the sink: ") + heard.describe();
+        return false;
+    }
+    m_real = true;
+    return true;
+}
+
+bool tst_SdlSound::recordUntil(qsizetype mark, const std::function<bool(const Heard &)> &done, int timeoutMs,
+                               Heard &heard)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        heard = Heard::from(*m_recorder, mark);
+        if (done(heard))
+            return true;
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QTest::qWait(20);
+    }
+}
+
+bool tst_SdlSound::recordFor(double seconds)
+{
+    const qsizetype until = m_recorder->position() + qsizetype(seconds * Rate);
+    QElapsedTimer waited;
+    waited.start();
+    while (m_recorder->position() < until) {
+        if (double(waited.elapsed()) > 1000 * seconds + 5000)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+void tst_SdlSound::noSoundDevice()
+{
+    // Before any real device is opened: a sound server that is not there.
+    const QByteArray server = qgetenv("PULSE_SERVER");
+    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("PULSE_SERVER", "unix:/nonexistent/pipwick/native");
+    qputenv("SDL_AUDIODRIVER", "pulseaudio");
+    {
+        SdlSoundPlayer player;
+        player.preload(m_dir.path());
+        player.play(sound(QStringLiteral("Half.wav")));
+        player.play(sound(QStringLiteral("Missing.wav")));
+        QVERIFY(!player.isOpen());
+        QVERIFY(!player.isDevicePaused());
+    }
+    server.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
+    driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
+}
+
+void tst_SdlSound::playsWholeSound()
+{
+    REQUIRE_REAL_SOUND();
+    QVERIFY(recordFor(0.2));
+    const qsizetype mark = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Half.wav")));
+    Heard heard;
+    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.3); }, 10000, heard),
+             qPrintable(heard.describe()));
+    // All of the half second of 440 Hz, and nothing else.
+    QVERIFY2(heard.seconds(Pitch::Low) >= 0.45 && heard.seconds(Pitch::Low) <= 0.56, qPrintable(heard.describe()));
+    QVERIFY2(qFuzzyIsNull(heard.seconds(Pitch::Middle) + heard.seconds(Pitch::High)), qPrintable(heard.describe()));
+    qInfo("first sound in the recording %lld ms after the call (recording delay included)",
+          qlonglong(heard.first(Pitch::Low) * 10));
+}
+
+void tst_SdlSound::newSoundCutsOffTheOld_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("waitUntilHeard");
+
+    // A cheer is still playing when the pointer reaches a letter.
+    QTest::newRow("while the first plays") << QStringList{QStringLiteral("Low.wav")} << true;
+    // Letters passed over quickly: only the last is heard to its end.
+    QTest::newRow("three in quick succession")
+        << QStringList{QStringLiteral("Low.wav"), QStringLiteral("Middle.wav")} << false;
+}
+
+void tst_SdlSound::newSoundCutsOffTheOld()
+{
+    QFETCH(QStringList, before);
+    QFETCH(bool, waitUntilHeard);
+    REQUIRE_REAL_SOUND();
+    QVERIFY(recordFor(0.2));
+
+    const qsizetype mark = m_recorder->position();
+    for (const QString &name : std::as_const(before))
+        m_player->play(sound(name));
+    Heard heard;
+    if (waitUntilHeard)
+        QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
+                 qPrintable(heard.describe()));
+    m_player->play(sound(QStringLiteral("Short.wav")));
+    // The long tones would go on for seconds; wait for the short one and a good second after it.
+    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.seconds(Pitch::High) >= 0.25; }, 10000, heard),
+             qPrintable(heard.describe()));
+    QVERIFY(recordFor(1.5));
+    heard = Heard::from(*m_recorder, mark);
+
+    const qsizetype cut = heard.first(Pitch::High);
+    // The short tone whole, and after it started nothing of the others beyond the window or two in
+    // which their fade overlaps its start.
+    QVERIFY2(heard.seconds(Pitch::High) >= 0.27 && heard.seconds(Pitch::High) <= 0.36, qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low, cut) + heard.seconds(Pitch::Middle, cut) <= 0.03, qPrintable(heard.describe()));
+    QVERIFY2(heard.endedWithQuiet(1.0), qPrintable(heard.describe()));
+    if (waitUntilHeard)
+        QVERIFY2(heard.seconds(Pitch::Low) < 2.0, qPrintable(heard.describe()));
+    else
+        QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Middle) <= 0.05, qPrintable(heard.describe()));
+}
+
+void tst_SdlSound::cutFadesOut()
+{
+    REQUIRE_REAL_SOUND();
+    QVERIFY(recordFor(0.2));
+    const qsizetype mark = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Low.wav")));
+    Heard heard;
+    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
+             qPrintable(heard.describe()));
+    // A sound of pure silence cuts the tone off, so the cut itself is all there is to hear.
+    m_player->play(sound(QStringLiteral("Quiet.wav")));
+    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.5); }, 10000, heard),
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low) < 2.0, qPrintable(heard.describe()));
+
+    // Where the tone ends, and how steeply. A sine changes by at most amplitude * 2 pi f / rate from
+    // one sample to the next; stopping dead part-way through a cycle jumps by up to the amplitude.
+    qsizetype end = mark + (heard.lastLoud() + 1) * Window;
+    while (end > mark && std::abs(m_recorder->at(end - 1)) < 50)
+        --end;
+    const int steadyStep = int(std::ceil(ToneAmplitude * 2 * M_PI * 440 / Rate));
+    int steepest = 0;
+    for (qsizetype i = end - Window * 3; i < end + Window; ++i)
+        steepest = std::max(steepest, std::abs(m_recorder->at(i) - m_recorder->at(i - 1)));
+    qsizetype fadeStart = end;
+    while (fadeStart > mark && std::abs(m_recorder->at(fadeStart - 1)) < ToneAmplitude * 9 / 10)
+        --fadeStart;
+    qInfo("the cut tone falls from 90%% of its amplitude to silence over %.1f ms; steepest step %d (a steady tone: %d)",
+          double(end - fadeStart) * 1000.0 / Rate, steepest, steadyStep);
+    QVERIFY2(steepest <= steadyStep * 3 / 2,
+             qPrintable(QStringLiteral("the cut clicks: a step of %1 where the tone moves by at most %2")
+                            .arg(steepest)
+                            .arg(steadyStep)));
+}
+
+void tst_SdlSound::brokenFileIsSilent_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("missing file") << QStringLiteral("missing") << QByteArray();
+    QTest::newRow("zero bytes") << QStringLiteral("file") << QByteArray();
+    QByteArray noise(Rate, Qt::Uninitialized);
+    QRandomGenerator generator(44100);
+    for (char &c : noise)
+        c = char(generator.bounded(256));
+    QTest::newRow("random bytes") << QStringLiteral("file") << noise;
+    QTest::newRow("RIFF and nothing else") << QStringLiteral("file") << QByteArray("RIFF");
+    // The header promises two gigabytes of samples; none follow.
+    QTest::newRow("header claims data it lacks") << QStringLiteral("file") << wavHeader(0x7FFFFF00u, 1, 0x7FFFFFF0u);
+    QTest::newRow("header claims 65535 channels")
+        << QStringLiteral("file") << (wavHeader(Rate, 65535) + QByteArray(Rate, '\x40'));
+    // Opening a pipe for reading would wait for a writer for ever.
+    QTest::newRow("a pipe named like a sound") << QStringLiteral("pipe") << QByteArray();
+    QTest::newRow("a folder named like a sound") << QStringLiteral("folder") << QByteArray();
+}
+
+void tst_SdlSound::brokenFileIsSilent()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    REQUIRE_REAL_SOUND();
+
+    const QString path = sound(QStringLiteral("Broken %1.wav").arg(QString::fromLatin1(QTest::currentDataTag())));
+    if (kind == QLatin1String("file"))
+        writeFile(path, bytes);
+    else if (kind == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+
+    QVERIFY(recordFor(0.2));
+    const qsizetype mark = m_recorder->position();
+    m_player->play(path);
+    QVERIFY(recordFor(0.8));
+    Heard heard = Heard::from(*m_recorder, mark);
+    QVERIFY2(qFuzzyIsNull(heard.loudSeconds()), qPrintable(heard.describe()));
+    // Nothing is left sounding, so the device goes back to rest.
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
+
+    // The player is none the worse for it: the next sound plays.
+    const qsizetype after = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Half.wav")));
+    QVERIFY2(recordUntil(after, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low) >= 0.45, qPrintable(heard.describe()));
+}
+
+void tst_SdlSound::deviceIsPausedWhileSilent()
+{
+    REQUIRE_REAL_SOUND();
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
+
+    for (int round = 0; round < 2; ++round) {
+        const qsizetype mark = m_recorder->position();
+        m_player->play(sound(QStringLiteral("Half.wav")));
+        QVERIFY(!m_player->isDevicePaused());
+        Heard heard;
+        QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+                 qPrintable(heard.describe()));
+        QVERIFY2(heard.seconds(Pitch::Low) >= 0.45, qPrintable(heard.describe()));
+        QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
+    }
+
+    // Also once a sound was cut off by another: both voices have gone quiet.
+    m_player->play(sound(QStringLiteral("Low.wav")));
+    m_player->play(sound(QStringLiteral("Half.wav")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
+}
+
+void tst_SdlSound::cleanupTestCase()
+{
+    m_player.reset();
+    m_recorder.reset();
+}
+
+QTEST_MAIN(tst_SdlSound)
+#include "tst_sdlsound.moc"
