@@ -92,6 +92,8 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, i
 {
     auto *f = make<QGroupBox>(parent, name, left, top, width, height, font);
     f->setTitle(caption);
+    // A frame is opaque: it covers whatever lies beneath it on the window.
+    f->setAutoFillBackground(true);
     return f;
 }
 
