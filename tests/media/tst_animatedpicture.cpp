@@ -93,7 +93,7 @@ QByteArray makeGif(const GifShape &shape)
         put16(gif, shape.frameWidth);
         put16(gif, shape.frameHeight);
         gif.append(char(0));
-        gif.append(lzwFrame(qMin(shape.frameWidth * shape.frameHeight, 64), colour));
+        gif.append(lzwFrame(int(qMin(qint64(shape.frameWidth) * shape.frameHeight, qint64(64))), colour));
     }
     gif.append(char(0x3B));
     return gif;
