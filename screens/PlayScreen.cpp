@@ -116,11 +116,17 @@ void PlayScreen::buildControls(QWidget *window)
                            arial(12));
     cmdFontAnswer = button(Frame2, QStringLiteral("cmdFontAnswer"), QStringLiteral("&Answers"), 480, 960, 1815, 495,
                            arial(12));
+    describe(optPrint, QStringLiteral("Shows the letters in print"));
+    describe(optScript, QStringLiteral("Shows the letters in joined-up script"));
+    describe(cmdFontLetter, QStringLiteral("Chooses the font of the letter to match"));
+    describe(cmdFontAnswer, QStringLiteral("Chooses the font of the four answers"));
 
     Frame1 = frame(window, QStringLiteral("Frame1"), QStringLiteral("Sound"), l.soundAt.x(), l.soundAt.y(), 1695, 1215,
                    groupFont);
     optSoundOn = option(Frame1, QStringLiteral("optSoundOn"), caption("&On"), 360, 360, 975, 255, groupFont);
     optSoundOff = option(Frame1, QStringLiteral("optSoundOff"), caption("O&ff"), 360, 720, 1095, 375, groupFont);
+    describe(optSoundOn, QStringLiteral("Letters, cheers and buzzes are heard"));
+    describe(optSoundOff, QStringLiteral("The game is silent"));
 
     lblWhatLetter = label(window, QStringLiteral("lblWhatLetter"), QStringLiteral("Match This Letter:"), 360, 240,
                           l.whatLetterWidth, 495, groupFont);
@@ -132,6 +138,7 @@ void PlayScreen::buildControls(QWidget *window)
     m_questionLabel->setFont(letterFont);
     place(m_questionLabel, 2760, 120, 105, 465);
     setTextColor(m_questionLabel, Black);
+    describe(m_questionLabel, QStringLiteral("the letter to match"));
 
     static constexpr int answerWidths[AnswerSlots::SlotCount] = {285, 270, 300, 300};
     static const char *const designCaptions[AnswerSlots::SlotCount] = {"A", "B", "C", "D"};
@@ -142,6 +149,7 @@ void PlayScreen::buildControls(QWidget *window)
         place(answer, 360, 1320 + 840 * k, answerWidths[k], 465);
         answer->setCaption(QString::fromLatin1(designCaptions[k]));
         setTextColor(answer, Black);
+        describe(answer, QStringLiteral("answer %1").arg(k + 1));
         lblAnswer[std::size_t(k)] = answer;
     }
 

@@ -45,6 +45,8 @@ void frmMain::buildButtons(QWidget *window)
     cmdNewQuestion->setEnabled(false);
     cmdExit = button(window, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), 8760, 6000, 1695, 495, arial(12));
     forwardKeys(cmdExit);
+    describe(cmdNewQuestion, QStringLiteral("Shows the next letter to match"));
+    describe(cmdExit, QStringLiteral("Leaves this game and goes back to the menu"));
     connect(cmdNewQuestion, &QPushButton::clicked, this, [this] { cmdNewQuestion_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 }
@@ -67,6 +69,9 @@ void frmMain::buildScoreBox(QWidget *window)
         setTextColor(l, Blue);
     for (QLabel *l : {lblCorrect, lblWrong, lblPercentCorrect})
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    describe(lblCorrect, QStringLiteral("right answers"));
+    describe(lblWrong, QStringLiteral("wrong answers"));
+    describe(lblPercentCorrect, QStringLiteral("share of right answers"));
 }
 
 void frmMain::releaseScreenControls()

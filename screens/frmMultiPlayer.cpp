@@ -44,6 +44,8 @@ void frmMultiPlayer::buildButtons(QWidget *window)
     cmdNewGame->setEnabled(false);
     cmdMenu = button(window, QStringLiteral("cmdMenu"), QStringLiteral("&Menu"), 8880, 6240, 1695, 495, arial(12));
     forwardKeys(cmdMenu);
+    describe(cmdNewGame, QStringLiteral("Starts a new match"));
+    describe(cmdMenu, QStringLiteral("Leaves this match and goes back to the menu"));
     connect(cmdNewGame, &QPushButton::clicked, this, [this] { NewGame(); });
     connect(cmdMenu, &QPushButton::clicked, this, [this] { cmdMenu_Click(); });
 }
@@ -67,6 +69,8 @@ void frmMultiPlayer::buildScoreBox(QWidget *window)
     setTextColor(lblRedScore, Red);
     lblBlueScore->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblRedScore->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    describe(lblBlueScore, QStringLiteral("Blue team's points"));
+    describe(lblRedScore, QStringLiteral("Red team's points"));
 }
 
 void frmMultiPlayer::releaseScreenControls()

@@ -45,6 +45,11 @@ unsigned int textColor(const QWidget *widget)
     return unsigned(c.red()) | (unsigned(c.green()) << 8) | (unsigned(c.blue()) << 16);
 }
 
+void describe(QWidget *widget, const QString &description)
+{
+    widget->setAccessibleDescription(description);
+}
+
 void place(QWidget *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(twipsRect(left, top, width, height));

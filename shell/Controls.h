@@ -29,6 +29,9 @@ inline constexpr unsigned int LightGrey = 0x00C0C0C0;
 void setTextColor(QWidget *widget, unsigned int bgr);
 unsigned int textColor(const QWidget *widget);
 
+// What a screen reader says a control is for, beside its name.
+void describe(QWidget *widget, const QString &description);
+
 // Places a widget by its left, top, width and height in twips.
 void place(QWidget *widget, int left, int top, int width, int height);
 

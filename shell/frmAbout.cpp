@@ -75,6 +75,8 @@ void frmAbout::buildControls(QWidget *window)
                         345, window->font());
     fitCaption(cmdOK);
     fitCaption(cmdSysInfo);
+    describe(cmdOK, QStringLiteral("Closes this box"));
+    describe(cmdSysInfo, QStringLiteral("Starts the system information tool"));
 
     const QFont sansSerif = font(QStringLiteral("MS Sans Serif"), 9.75);
     lblDescription = label(window, QStringLiteral("lblDescription"), QString(), 1650, 1125, 3885, 1170, sansSerif);

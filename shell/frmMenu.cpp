@@ -78,6 +78,11 @@ void frmMenu::buildControls(QWidget *window)
     optMultiPlayers = option(Frame1, QStringLiteral("optMultiPlayers"), QStringLiteral("&2 or Team Players"), 600,
                              1080, 2535, 495, arial(12));
 
+    describe(cmdPlay, QStringLiteral("Starts a game"));
+    describe(cmdQuit, QStringLiteral("Quits Pipwick"));
+    describe(optSinglePlayer, QStringLiteral("One player plays against a tally"));
+    describe(optMultiPlayers, QStringLiteral("Two teams, Blue and Red, play a match"));
+
     QWidget::setTabOrder(cmdPlay, cmdQuit);
     QWidget::setTabOrder(cmdQuit, optSinglePlayer);
     QWidget::setTabOrder(optSinglePlayer, optMultiPlayers);
