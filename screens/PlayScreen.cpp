@@ -5,6 +5,7 @@
 #include "Controls.h"
 #include "ErrorReport.h"
 #include "FontChooser.h"
+#include "Invariant.h"
 #include "LetterLabel.h"
 #include "PictureBox.h"
 #include "Playback.h"
@@ -199,7 +200,10 @@ void PlayScreen::buildControls(QWidget *window)
     connect(cmdFontAnswer, &QPushButton::clicked, this, [this] { cmdFontAnswer_Click(); });
     connect(m_questionLabel, &LetterLabel::pointerMoved, this, [this] { QuestionLabel_MouseMove(); });
     for (int k = 0; k < AnswerSlots::SlotCount; ++k) {
-        connect(lblAnswer[std::size_t(k)], &LetterLabel::clicked, this, [this, k] { JudgeAnswer(k); });
+        connect(lblAnswer[std::size_t(k)], &LetterLabel::clicked, this, [this, k] {
+            JudgeAnswer(k);
+            checkInvariants(false);
+        });
         connect(lblAnswer[std::size_t(k)], &LetterLabel::pointerMoved, this, [this, k] { lblAnswer_MouseMove(k); });
     }
 }
@@ -255,6 +259,7 @@ void PlayScreen::NewQuestion()
     }
     if (recovered) {
         drawQuestion();
+        checkInvariants(true);
         return;
     }
     try {
@@ -262,6 +267,22 @@ void PlayScreen::NewQuestion()
     } catch (...) {
         drawQuestion();
     }
+    checkInvariants(true);
+}
+
+void PlayScreen::checkInvariants(bool questionStart) const
+{
+    Q_UNUSED(questionStart);
+#ifdef PIPWICK_CHECK_INVARIANTS
+    // Four different letters, the right one in the slot its letter dictates.
+    PIPWICK_INVARIANT(QuestionLetter >= 0 && QuestionLetter <= 25);
+    PIPWICK_INVARIANT(AnswerLetters[std::size_t(AnswerSlots::AnswerSlotTable(QuestionLetter))] == QuestionLetter);
+    for (std::size_t i = 0; i < AnswerLetters.size(); ++i) {
+        PIPWICK_INVARIANT(AnswerLetters[i] >= 0 && AnswerLetters[i] <= 25);
+        for (std::size_t j = i + 1; j < AnswerLetters.size(); ++j)
+            PIPWICK_INVARIANT(AnswerLetters[i] != AnswerLetters[j]);
+    }
+#endif
 }
 
 void PlayScreen::drawQuestion()
@@ -288,6 +309,7 @@ void PlayScreen::AnswerByKey(qint16 &KeyAscii)
         if (!lblAnswer[std::size_t(slot)]->isEnabled())
             return;
         JudgeAnswer(slot);
+        checkInvariants(false);
     });
 }
 

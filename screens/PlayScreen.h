@@ -108,6 +108,8 @@ protected:
     virtual void paintRestingColours() = 0;
     virtual unsigned int questionHoverColour() const = 0;
     virtual unsigned int answerHoverColour() const = 0;
+    // What must hold after every question built and every answer judged; checked in sanitizer builds.
+    virtual void checkInvariants(bool questionStart) const;
 
     // The key presses of this control go to AnswerByKey as well.
     void forwardKeys(QWidget *control);

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmMain.h"
 
+
 #include "AnimatedPicture.h"
 #include "Controls.h"
 #include "ErrorReport.h"
 #include "FormRegistry.h"
+#include "Invariant.h"
 #include "LetterLabel.h"
 #include "MessageBoxService.h"
 #include "PictureBox.h"
@@ -220,4 +222,12 @@ unsigned int frmMain::questionHoverColour() const
 unsigned int frmMain::answerHoverColour() const
 {
     return Red;
+}
+
+void frmMain::checkInvariants(bool questionStart) const
+{
+    PlayScreen::checkInvariants(questionStart);
+#ifdef PIPWICK_CHECK_INVARIANTS
+    PIPWICK_INVARIANT(Tally[AnswerTally::Correct] >= 0 && Tally[AnswerTally::Wrong] >= 0);
+#endif
 }

@@ -44,6 +44,7 @@ protected:
     unsigned int questionHoverColour() const override;
     unsigned int answerHoverColour() const override;
     void Form_Unload(bool &cancel) override;
+    void checkInvariants(bool questionStart) const override;
 
 private:
     void showWinRate();

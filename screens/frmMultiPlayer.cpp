@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmMultiPlayer.h"
 
+
 #include "AnimatedPicture.h"
 #include "Controls.h"
 #include "ErrorReport.h"
 #include "FormRegistry.h"
+#include "Invariant.h"
 #include "LetterLabel.h"
 #include "MessageBoxService.h"
 #include "PictureBox.h"
@@ -236,4 +238,16 @@ unsigned int frmMultiPlayer::questionHoverColour() const
 unsigned int frmMultiPlayer::answerHoverColour() const
 {
     return Black;
+}
+
+void frmMultiPlayer::checkInvariants(bool questionStart) const
+{
+    PlayScreen::checkInvariants(questionStart);
+#ifdef PIPWICK_CHECK_INVARIANTS
+    // A match ends at 21 or 22: no score goes below 0 or past 22.
+    for (const qint16 score : Match.Scores)
+        PIPWICK_INVARIANT(score >= 0 && score <= TeamMatch::WinningScore + 1);
+    if (questionStart)
+        PIPWICK_INVARIANT(Match.BlueTurn == Match.BlueAsksNext);
+#endif
 }
