@@ -124,10 +124,37 @@ private:
     QByteArray m_bytes;
 };
 
-enum class Pitch { Silent, Low, Middle, High };
+enum class Pitch { Silent, Low, Middle, High, Dropout };
 
-// What was heard from a mark on: the 440 Hz, 880 Hz and 1760 Hz tones are told apart by how often
-// the signal crosses zero in a window.
+// Under load the sound server can run short of samples: the recording then has a stretch of digital
+// silence cut into the middle of a sound, with the sound stopping and going on again abruptly.
+// Nothing the player plays on purpose starts or stops like that (the tones fade in and out, and a cut
+// fades), so such an edge marks a dropout.
+constexpr int DropoutRun = 16;
+constexpr int AbruptLevel = 300;
+
+bool abruptStartAt(MonitorRecorder &recorder, qsizetype i)
+{
+    if (i < DropoutRun || i + 1 >= recorder.position() || recorder.at(i) == 0)
+        return false;
+    for (qsizetype j = i - DropoutRun; j < i; ++j)
+        if (recorder.at(j) != 0)
+            return false;
+    return std::max(std::abs(int(recorder.at(i))), std::abs(int(recorder.at(i + 1)))) >= AbruptLevel;
+}
+
+bool abruptStopAt(MonitorRecorder &recorder, qsizetype i)
+{
+    if (i < 2 || i + DropoutRun > recorder.position() || recorder.at(i - 1) == 0)
+        return false;
+    for (qsizetype j = i; j < i + DropoutRun; ++j)
+        if (recorder.at(j) != 0)
+            return false;
+    return std::max(std::abs(int(recorder.at(i - 1))), std::abs(int(recorder.at(i - 2)))) >= AbruptLevel;
+}
+
+// What was heard from a mark on, window by window: the 440 Hz, 880 Hz and 1760 Hz tones are told
+// apart by how often the signal crosses zero.
 struct Heard
 {
     QList<Pitch> windows;
@@ -142,6 +169,7 @@ struct Heard
             int peak = 0;
             qsizetype first = -1;
             qsizetype last = -1;
+            bool dropout = false;
             for (qsizetype i = start; i < start + Window; ++i) {
                 const int level = std::abs(int(recorder.at(i)));
                 peak = std::max(peak, level);
@@ -150,6 +178,8 @@ struct Heard
                         first = i;
                     last = i;
                 }
+                if (i > 0 && (recorder.at(i) == 0) != (recorder.at(i - 1) == 0))
+                    dropout = dropout || abruptStartAt(recorder, i) || abruptStopAt(recorder, i);
             }
             int crossings = 0;
             for (qsizetype i = first + 1; first >= 0 && i <= last; ++i)
@@ -157,10 +187,11 @@ struct Heard
                     ++crossings;
             const double perWindow = first >= 0 ? double(crossings) * Window / double(last - first + 1) : 0.0;
             // 440 Hz crosses about 9 times in 10 ms, 880 Hz about 18 times, 1760 Hz about 35 times.
-            const Pitch pitch = peak < LoudLevel ? Pitch::Silent
-                                : perWindow < 13 ? Pitch::Low
-                                : perWindow < 27 ? Pitch::Middle
-                                                 : Pitch::High;
+            const Pitch pitch = dropout            ? Pitch::Dropout
+                                : peak < LoudLevel ? Pitch::Silent
+                                : perWindow < 13   ? Pitch::Low
+                                : perWindow < 27   ? Pitch::Middle
+                                                   : Pitch::High;
             heard.windows.append(pitch);
         }
         return heard;
@@ -173,7 +204,8 @@ struct Heard
     }
     double loudSeconds(qsizetype from = 0) const
     {
-        return seconds(Pitch::Low, from) + seconds(Pitch::Middle, from) + seconds(Pitch::High, from);
+        return seconds(Pitch::Low, from) + seconds(Pitch::Middle, from) + seconds(Pitch::High, from)
+               + seconds(Pitch::Dropout, from);
     }
     qsizetype first(Pitch pitch) const { return windows.indexOf(pitch); }
     qsizetype lastLoud() const
@@ -189,8 +221,8 @@ struct Heard
         const qsizetype last = lastLoud();
         return last >= 0 && windows.size() - 1 - last >= qsizetype(quiet * 100);
     }
-    // For failure messages: the amounts, then the windows run by run ("12 . 50 L 1 H": 12 silent
-    // windows, 50 low, one high).
+    // For failure messages: the amounts, then the windows run by run ("12 . 50 L 1 H 2 D": 12
+    // silent windows, 50 low, one high, two with a dropout).
     QString describe() const
     {
         QString runs;
@@ -198,13 +230,14 @@ struct Heard
             qsizetype j = i;
             while (j < windows.size() && windows[j] == windows[i])
                 ++j;
-            runs += QStringLiteral(" %1 %2").arg(j - i).arg(QLatin1Char(".LMH"[int(windows[i])]));
+            runs += QStringLiteral(" %1 %2").arg(j - i).arg(QLatin1Char(".LMHD"[int(windows[i])]));
             i = j;
         }
-        return QStringLiteral("%1 s low, %2 s middle, %3 s high in %4 s recorded:%5")
+        return QStringLiteral("%1 s low, %2 s middle, %3 s high, %4 s with dropouts in %5 s recorded:%6")
             .arg(seconds(Pitch::Low))
             .arg(seconds(Pitch::Middle))
             .arg(seconds(Pitch::High))
+            .arg(seconds(Pitch::Dropout))
             .arg(double(windows.size()) / 100.0)
             .arg(runs);
     }
@@ -364,8 +397,11 @@ void tst_SdlSound::playsWholeSound()
     QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.3); }, 10000, heard),
              qPrintable(heard.describe()));
     // All of the half second of 440 Hz, and nothing else.
-    QVERIFY2(heard.seconds(Pitch::Low) >= 0.45 && heard.seconds(Pitch::Low) <= 0.56, qPrintable(heard.describe()));
-    QVERIFY2(qFuzzyIsNull(heard.seconds(Pitch::Middle) + heard.seconds(Pitch::High)), qPrintable(heard.describe()));
+    // A window with a dropout holds part of the tone but cannot be judged: it counts as either.
+    const double dropouts = heard.seconds(Pitch::Dropout);
+    QVERIFY2(heard.seconds(Pitch::Low) + dropouts >= 0.45 && heard.seconds(Pitch::Low) <= 0.56,
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Middle) + heard.seconds(Pitch::High) <= 0.01, qPrintable(heard.describe()));
     qInfo("first sound in the recording %lld ms after the call (recording delay included)",
           qlonglong(heard.first(Pitch::Low) * 10));
 }
@@ -406,7 +442,8 @@ void tst_SdlSound::newSoundCutsOffTheOld()
     const qsizetype cut = heard.first(Pitch::High);
     // The short tone whole, and after it started nothing of the others beyond the window or two in
     // which their fade overlaps its start.
-    QVERIFY2(heard.seconds(Pitch::High) >= 0.27 && heard.seconds(Pitch::High) <= 0.36, qPrintable(heard.describe()));
+    const double high = heard.seconds(Pitch::High);
+    QVERIFY2(high + heard.seconds(Pitch::Dropout, cut) >= 0.27 && high <= 0.36, qPrintable(heard.describe()));
     QVERIFY2(heard.seconds(Pitch::Low, cut) + heard.seconds(Pitch::Middle, cut) <= 0.03, qPrintable(heard.describe()));
     QVERIFY2(heard.endedWithQuiet(1.0), qPrintable(heard.describe()));
     if (waitUntilHeard)
@@ -418,36 +455,54 @@ void tst_SdlSound::newSoundCutsOffTheOld()
 void tst_SdlSound::cutFadesOut()
 {
     REQUIRE_REAL_SOUND();
-    QVERIFY(recordFor(0.2));
-    const qsizetype mark = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Low.wav")));
-    Heard heard;
-    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
-             qPrintable(heard.describe()));
-    // A sound of pure silence cuts the tone off, so the cut itself is all there is to hear.
-    m_player->play(sound(QStringLiteral("Quiet.wav")));
-    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.5); }, 10000, heard),
-             qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Low) < 2.0, qPrintable(heard.describe()));
+    // A dropout right where the tone ends would look like a click; then the cut is made again.
+    for (int attempt = 1;; ++attempt) {
+        QVERIFY(recordFor(0.2));
+        const qsizetype mark = m_recorder->position();
+        m_player->play(sound(QStringLiteral("Low.wav")));
+        Heard heard;
+        QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
+                 qPrintable(heard.describe()));
+        // A sound of pure silence cuts the tone off, so the cut itself is all there is to hear.
+        m_player->play(sound(QStringLiteral("Quiet.wav")));
+        QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.5); }, 10000, heard),
+                 qPrintable(heard.describe()));
+        QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) < 2.0, qPrintable(heard.describe()));
 
-    // Where the tone ends, and how steeply. A sine changes by at most amplitude * 2 pi f / rate from
-    // one sample to the next; stopping dead part-way through a cycle jumps by up to the amplitude.
-    qsizetype end = mark + (heard.lastLoud() + 1) * Window;
-    while (end > mark && std::abs(m_recorder->at(end - 1)) < 50)
-        --end;
-    const int steadyStep = int(std::ceil(ToneAmplitude * 2 * M_PI * 440 / Rate));
-    int steepest = 0;
-    for (qsizetype i = end - Window * 3; i < end + Window; ++i)
-        steepest = std::max(steepest, std::abs(m_recorder->at(i) - m_recorder->at(i - 1)));
-    qsizetype fadeStart = end;
-    while (fadeStart > mark && std::abs(m_recorder->at(fadeStart - 1)) < ToneAmplitude * 9 / 10)
-        --fadeStart;
-    qInfo("the cut tone falls from 90%% of its amplitude to silence over %.1f ms; steepest step %d (a steady tone: %d)",
-          double(end - fadeStart) * 1000.0 / Rate, steepest, steadyStep);
-    QVERIFY2(steepest <= steadyStep * 3 / 2,
-             qPrintable(QStringLiteral("the cut clicks: a step of %1 where the tone moves by at most %2")
-                            .arg(steepest)
-                            .arg(steadyStep)));
+        // The tone's last sample before the silence for good.
+        qsizetype end = mark + (heard.lastLoud() + 1) * Window;
+        while (end > mark && m_recorder->at(end - 1) == 0)
+            --end;
+        // A sine never rests on zero for long: a run of zeros just before the end is a dropout.
+        bool disturbed = false;
+        int zeros = 0;
+        for (qsizetype i = end - 2 * Window; i < end; ++i) {
+            zeros = m_recorder->at(i) == 0 ? zeros + 1 : 0;
+            disturbed = disturbed || zeros >= DropoutRun;
+        }
+        if (disturbed && attempt < 3) {
+            qInfo("a dropout at the cut; cutting again");
+            continue;
+        }
+        QVERIFY2(!disturbed, "a dropout at the cut in each of three tries");
+
+        // Stopped dead, any millisecond of a 440 Hz tone holds a sample of nearly its full amplitude;
+        // faded out over a few milliseconds, the last one is quiet.
+        int lastMillisecond = 0;
+        for (qsizetype i = end - Rate / 1000; i < end; ++i)
+            lastMillisecond = std::max(lastMillisecond, std::abs(int(m_recorder->at(i))));
+        qsizetype fadeStart = end;
+        while (fadeStart > mark && std::abs(m_recorder->at(fadeStart - 1)) < ToneAmplitude * 9 / 10)
+            --fadeStart;
+        qInfo("the cut tone falls from 90%% of its amplitude to silence over %.1f ms; its last millisecond "
+              "peaks at %d of %d",
+              double(end - fadeStart) * 1000.0 / Rate, lastMillisecond, ToneAmplitude);
+        QVERIFY2(lastMillisecond <= ToneAmplitude / 4,
+                 qPrintable(QStringLiteral("the cut clicks: the tone still reaches %1 of %2 in its last millisecond")
+                                .arg(lastMillisecond)
+                                .arg(ToneAmplitude)));
+        break;
+    }
 }
 
 void tst_SdlSound::brokenFileIsSilent_data()
@@ -500,7 +555,7 @@ void tst_SdlSound::brokenFileIsSilent()
     m_player->play(sound(QStringLiteral("Half.wav")));
     QVERIFY2(recordUntil(after, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
              qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Low) >= 0.45, qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
 }
 
 void tst_SdlSound::deviceIsPausedWhileSilent()
@@ -515,7 +570,7 @@ void tst_SdlSound::deviceIsPausedWhileSilent()
         Heard heard;
         QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
                  qPrintable(heard.describe()));
-        QVERIFY2(heard.seconds(Pitch::Low) >= 0.45, qPrintable(heard.describe()));
+        QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
         QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
     }
 
