@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -256,6 +257,7 @@ private slots:
     void newSoundCutsOffTheOld_data();
     void newSoundCutsOffTheOld();
     void cutFadesOut();
+    void preloadedSoundNeedsNoFile();
     void brokenFileIsSilent_data();
     void brokenFileIsSilent();
     void deviceIsPausedWhileSilent();
@@ -293,6 +295,10 @@ void tst_SdlSound::initTestCase()
     writeFile(sound(QStringLiteral("Short.wav")), toneWav(1760, 0.3));
     writeFile(sound(QStringLiteral("Half.wav")), toneWav(440, 0.5));
     writeFile(sound(QStringLiteral("Quiet.wav")), wavHeader(Rate * 2) + QByteArray(Rate * 2, '\0'));
+    writeFile(sound(QStringLiteral("Preloaded.wav")), toneWav(880, 0.4));
+    // The folder that is preloaded also holds things that only look like sounds.
+    writeFile(sound(QStringLiteral("Noise.wav")), QByteArray(4096, '\x5A'));
+    QCOMPARE(::mkfifo(QFile::encodeName(sound(QStringLiteral("Pipe.wav"))).constData(), 0600), 0);
 }
 
 bool tst_SdlSound::realSound()
@@ -375,6 +381,8 @@ void tst_SdlSound::noSoundDevice()
     const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/pipwick/native");
     qputenv("SDL_AUDIODRIVER", "pulseaudio");
+    // Said once, when the device is first wanted; the plays after it are silent without a word.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Pipwick: no sound: ")));
     {
         SdlSoundPlayer player;
         player.preload(m_dir.path());
@@ -503,6 +511,20 @@ void tst_SdlSound::cutFadesOut()
                                 .arg(ToneAmplitude)));
         break;
     }
+}
+
+void tst_SdlSound::preloadedSoundNeedsNoFile()
+{
+    REQUIRE_REAL_SOUND();
+    // Decoded when the folder was preloaded: playing it no longer reads the disk.
+    QVERIFY(QFile::remove(sound(QStringLiteral("Preloaded.wav"))));
+    QVERIFY(recordFor(0.2));
+    const qsizetype mark = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Preloaded.wav")));
+    Heard heard;
+    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Middle) + heard.seconds(Pitch::Dropout) >= 0.35, qPrintable(heard.describe()));
 }
 
 void tst_SdlSound::brokenFileIsSilent_data()
