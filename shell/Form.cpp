@@ -4,6 +4,7 @@
 #include "FormRegistry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -105,6 +106,11 @@ void FormWindow::closeEvent(QCloseEvent *event)
 {
     // The form decides: it raises its Unload and destroys this window itself when that goes through.
     event->ignore();
+    // While a modal box or dialog is up, the windows behind it cannot be closed: unloading one would
+    // destroy the box's parent under its feet.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this)
+        return;
     if (m_form.hasCloseBox())
         m_form.Unload();
 }

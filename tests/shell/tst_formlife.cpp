@@ -4,7 +4,10 @@
 #include "Fakes.h"
 #include "StubForm.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -17,6 +20,7 @@ private slots:
     void unloadCanBeCancelled();
     void unloadDestroysWidgetsButKeepsVariables();
     void closeBoxRaisesUnload();
+    void closeBoxIsDeadWhileABoxIsUp();
     void programEndsWithTheLastLoadedWindow();
 };
 
@@ -81,6 +85,29 @@ void tst_formlife::closeBoxRaisesUnload()
     form.cancelUnload = false;
     form.window()->close();
     QCOMPARE(form.unloadRequests, 2);
+    QVERIFY(!form.isLoaded());
+}
+
+void tst_formlife::closeBoxIsDeadWhileABoxIsUp()
+{
+    FakePlatform platform;
+    StubForm form(QStringLiteral("frmStub"), platform.services());
+    form.Show();
+    // Closing the window behind a modal box would destroy the box's parent while the box runs.
+    bool closedDuringBox = true;
+    QTimer::singleShot(0, this, [&] {
+        form.window()->close();
+        closedDuringBox = !form.isLoaded();
+        QApplication::activeModalWidget()->close();
+    });
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Incorrect Answer"), QStringLiteral("Incorrect."),
+                    QMessageBox::Ok, form.window());
+    box.exec();
+    QVERIFY(!closedDuringBox);
+    QCOMPARE(form.unloadRequests, 0);
+
+    form.window()->close();
+    QCOMPARE(form.unloadRequests, 1);
     QVERIFY(!form.isLoaded());
 }
 

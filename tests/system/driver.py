@@ -9,6 +9,7 @@ import subprocess
 import time
 
 from Xlib import X, XK, Xatom, display as xdisplay
+from Xlib.error import XError
 from Xlib.ext import xtest
 
 
@@ -19,8 +20,11 @@ class Gone(Exception):
 class Program:
     def __init__(self, path, env=None, stderr=None):
         self.d = xdisplay.Display()
+        # Windows come and go under our feet; a request about one that just went is no failure.
+        self.d.set_error_handler(lambda error, request: None)
         self.root = self.d.screen().root
-        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        # Structure notify on the root also brings the program's answers to window-manager pings.
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
         self.d.sync()
         self.pid_atom = self.d.intern_atom("_NET_WM_PID")
         self.proc = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL,

@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Plays the real program as a small child would, from outside through X input: a long seeded stream of
+clicks anywhere on its windows, pointer moves over letters and background, digits, letters, Enter,
+Esc, Alt with every access key, closing windows, and every message box answered at random.
+
+Passes when the program never crashes, never hangs (it answers a ping at every step), prints no
+sanitizer or invariant report, and exits cleanly whenever it is quit (it is then started again).
+
+    random_play.py <pipwick> <events> [seed]
+"""
+
+import os
+import random
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Gone, Program, XError  # noqa: E402
+from Xlib import X, Xatom  # noqa: E402
+from Xlib.protocol import event as xevent  # noqa: E402
+
+ACCESS_KEYS = "pq12xnamsof"
+KEYS = list("0123456789") + list("abcdefghijklmnopqrstuvwxyz") + ["Return", "Escape", "Tab", "space", "Up", "Down"]
+REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "invariant broken")
+
+
+class Player:
+    def __init__(self, program_path, seed):
+        self.path = program_path
+        self.rng = random.Random(seed)
+        self.log = f"/tmp/pipwick-random-play-{os.getpid()}.log"
+        self.starts = 0
+        self.seen = set()
+        self.program = None
+        self.start()
+
+    def start(self):
+        self.starts += 1
+        self.stderr = open(self.log, "ab")
+        self.program = Program(self.path, stderr=self.stderr)
+        d = self.program.d
+        self.wm_protocols = d.intern_atom("WM_PROTOCOLS")
+        self.wm_delete = d.intern_atom("WM_DELETE_WINDOW")
+        self.net_wm_ping = d.intern_atom("_NET_WM_PING")
+        self.program.wait(lambda: self.program.windows(), 20, "the first window")
+
+    def report(self):
+        try:
+            with open(self.log, "rb") as f:
+                return f.read().decode(errors="replace")
+        except OSError:
+            return ""
+
+    def check_reports(self):
+        text = self.report()
+        for marker in REPORTS:
+            if marker in text:
+                raise AssertionError(f"{marker} in the program's output:\n{text[-4000:]}")
+
+    # -- what a child does
+
+    def top_windows(self):
+        return self.program.windows()
+
+    def dialogs(self):
+        found = []
+        for w, title in self.top_windows():
+            try:
+                if w.get_wm_transient_for() is not None:
+                    found.append((w, title))
+            except Exception:
+                continue
+        return found
+
+    def focus_top(self):
+        windows = self.top_windows()
+        if windows:
+            self.program.focus(windows[-1][0])
+
+    def random_point(self, window):
+        x, y, w, h = self.program.geometry(window)
+        return x + self.rng.randrange(max(w, 1)), y + self.rng.randrange(max(h, 1))
+
+    def act(self):
+        p = self.program
+        dialogs = self.dialogs()
+        self.seen.update(title for _, title in dialogs)
+        if dialogs and self.rng.random() < 0.7:
+            # A box is up: answer it like a child would, any which way.
+            w, _ = dialogs[-1]
+            p.focus(w)
+            choice = self.rng.random()
+            if choice < 0.45:
+                p.key("Return")
+            elif choice < 0.7:
+                p.key("Escape")
+            elif choice < 0.85:
+                p.key("Tab")
+                p.key("Return")
+            else:
+                p.click(*self.random_point(w))
+            return
+        windows = self.top_windows()
+        if not windows:
+            return
+        self.seen.update(title for _, title in windows)
+        choice = self.rng.random()
+        if choice < 0.30:
+            # A window manager would focus what is clicked.
+            w, _ = self.rng.choice(windows)
+            p.focus(w)
+            p.click(*self.random_point(w))
+        elif choice < 0.55:
+            w, _ = self.rng.choice(windows)
+            for _ in range(self.rng.randrange(1, 6)):
+                p.move(*self.random_point(w))
+        elif choice < 0.80:
+            if self.rng.random() < 0.3:
+                self.focus_top()
+            p.key(self.rng.choice(KEYS))
+        elif choice < 0.95:
+            if self.rng.random() < 0.3:
+                self.focus_top()
+            p.alt(self.rng.choice(ACCESS_KEYS))
+        else:
+            w, _ = self.rng.choice(windows)
+            self.close(w)
+
+    def close(self, window):
+        message = xevent.ClientMessage(window=window, client_type=self.wm_protocols,
+                                       data=(32, [self.wm_delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(message)
+        self.program.d.sync()
+
+    # -- is it still with us?
+
+    def ping(self, timeout=15.0):
+        """Sends the window manager's ping to a window of the program and waits for its answer."""
+        p = self.program
+        windows = p.windows()
+        if not windows:
+            return
+        window = windows[-1][0]
+        stamp = int(time.monotonic() * 1000) & 0x7FFFFFFF
+        message = xevent.ClientMessage(window=window, client_type=self.wm_protocols,
+                                       data=(32, [self.net_wm_ping, stamp, window.id, 0, 0]))
+        window.send_event(message)
+        p.d.sync()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while p.d.pending_events():
+                e = p.d.next_event()
+                if e.type == X.ClientMessage and e.client_type == self.wm_protocols:
+                    fmt, data = e.data
+                    if data[0] == self.net_wm_ping and data[1] == stamp:
+                        return
+            if not p.alive():
+                raise Gone("ended while pinged")
+            time.sleep(0.005)
+        raise AssertionError(f"the program did not answer for {timeout} s; windows: {p.titles()}")
+
+    def run(self, events):
+        for n in range(events):
+            try:
+                try:
+                    self.act()
+                except XError:
+                    pass  # the window went while we aimed at it
+                time.sleep(self.rng.choice((0, 0.002, 0.01, 0.03)))
+                if n % 10 == 0:
+                    self.ping()
+            except Gone:
+                pass
+            if not self.program.alive():
+                code = self.program.proc.returncode
+                self.check_reports()
+                if code != 0:
+                    raise AssertionError(f"the program ended with {code} after {n} events:\n{self.report()[-4000:]}")
+                self.program.d.close()
+                self.start()
+            if n % 100 == 0:
+                self.check_reports()
+        self.ping()
+        self.check_reports()
+        self.program.stop()
+        self.check_reports()
+
+
+def main():
+    path, events = sys.argv[1], int(sys.argv[2])
+    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261213
+    player = Player(path, seed)
+    started = time.monotonic()
+    try:
+        player.run(events)
+    except Exception as failure:
+        print(f"FAIL (seed {seed}): {failure}")
+        sys.exit(1)
+    print(f"PASS: {events} events (seed {seed}) in {time.monotonic() - started:.0f} s; "
+          f"the program was started {player.starts} time(s); windows seen: {sorted(player.seen)}")
+
+
+if __name__ == "__main__":
+    main()
