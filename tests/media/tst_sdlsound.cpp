@@ -42,8 +42,9 @@ QByteArray wavHeader(quint32 dataBytes, quint16 channels = 1, quint32 riffBytes 
     out.writeRawData("RIFF", 4);
     out << (riffBytes ? riffBytes : quint32(36 + dataBytes));
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << channels << quint32(Rate) << quint32(Rate * 2 * channels)
-        << quint16(2 * channels) << quint16(16);
+    // Byte rate and block size wrap around for absurd channel counts, as a broken writer's would.
+    out << quint32(16) << quint16(1) << channels << quint32(Rate) << quint32(quint32(Rate) * 2u * channels)
+        << quint16(2u * channels) << quint16(16);
     out.writeRawData("data", 4);
     out << dataBytes;
     return header;
