@@ -2,10 +2,7 @@
 // Pipwick: a letter-matching game for young children.
 
 #include "AppInfo.h"
-#if __has_include("BundledFonts.h")
 #include "BundledFonts.h"
-#define PIPWICK_HAS_FONTS
-#endif
 #include "FormRegistry.h"
 #include "MessageBoxService.h"
 #include "PictureBox.h"
@@ -18,17 +15,11 @@
 #include "frmMenu.h"
 #include "frmSplash.h"
 #include "modFunctions.h"
-#if __has_include("frmMain.h")
 #include "QtFontChooser.h"
-#include "frmMain.h"
-#include "frmMultiPlayer.h"
-#define PIPWICK_HAS_SCREENS
-#endif
-#if __has_include("frmAbout.h")
 #include "SystemInfoLauncher.h"
 #include "frmAbout.h"
-#define PIPWICK_HAS_ABOUT
-#endif
+#include "frmMain.h"
+#include "frmMultiPlayer.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -44,9 +35,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     Pictures::initialise();
     QApplication::setWindowIcon(QIcon(Pictures::icon()));
-#ifdef PIPWICK_HAS_FONTS
     registerBundledFonts();
-#endif
 
     ClockRandomSource random;
     modFunctions functions(random);
@@ -55,6 +44,8 @@ int main(int argc, char *argv[])
     SystemBeeper beeper;
     Playback playback(player, folder, functions);
     QtMessageBoxService messages;
+    QtFontChooser fontChooser;
+    PlatformSystemInfoLauncher systemInfo;
     FormRegistry forms;
 
     Services services;
@@ -64,26 +55,15 @@ int main(int argc, char *argv[])
     services.beeper = &beeper;
     services.folder = &folder;
     services.forms = &forms;
-
-#ifdef PIPWICK_HAS_SCREENS
-    QtFontChooser fontChooser;
     services.fontChooser = &fontChooser;
-#endif
-#ifdef PIPWICK_HAS_ABOUT
-    PlatformSystemInfoLauncher systemInfo;
     services.systemInfo = &systemInfo;
-#endif
 
     frmSplash splash(services);
     frmBackDrop backDrop(services);
     frmMenu menu(services);
-#ifdef PIPWICK_HAS_SCREENS
     frmMain main(services);
     frmMultiPlayer multiPlayer(services);
-#endif
-#ifdef PIPWICK_HAS_ABOUT
     frmAbout about(services);
-#endif
 
     QObject::connect(&forms, &FormRegistry::lastFormUnloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
 
