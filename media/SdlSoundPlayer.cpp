@@ -152,7 +152,7 @@ SdlSoundPlayer::Channel &SdlSoundPlayer::freeChannel()
         if (channel.serial < oldest->serial)
             oldest = &channel;
     }
-    // Only when sounds come faster than the fades end; the oldest has long gone quiet.
+    // Only when sounds come faster than the fades end: the oldest was the first to be cut off.
     return *oldest;
 }
 
