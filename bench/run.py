@@ -6,6 +6,7 @@ max beside them, each with its ratio to the floor and the budget the project hol
 figure: it reports."""
 
 import argparse
+import json
 import os
 import signal
 import statistics
@@ -14,6 +15,9 @@ import sys
 import time
 
 from Xlib import X, Xatom, display as xdisplay
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
+from driver import Program  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -112,6 +116,63 @@ def run_floor(watcher, floor, idle_seconds):
         stop(proc)
 
 
+def play_questions(program, questions):
+    """Answers questions on the one-player screen by keys, until each is right; leaves the last one
+    answered, so both animations are playing."""
+    for q in range(questions):
+        for key in "1234":
+            program.key(key)
+            deadline = time.monotonic() + 0.15
+            wrong = False
+            while time.monotonic() < deadline:
+                if "Incorrect Answer" in program.titles():
+                    wrong = True
+                    break
+                time.sleep(0.005)
+            if wrong:
+                program.key("Return")
+                program.wait(lambda: "Incorrect Answer" not in program.titles(), 5, "the box to close")
+                continue
+            break
+        if q + 1 < questions:
+            # Next Question has the focus after a right answer.
+            program.key("space")
+
+
+def run_game(pipwick, idle_seconds, questions):
+    program = Program(pipwick)
+    try:
+        program.wait(lambda: program.titles().count("Pipwick") >= 2 and "Quillmoor" not in program.titles(), 20,
+                     "the menu")
+        time.sleep(0.5)
+        program.focus(program.windows()[-1][0])
+        time.sleep(0.3)
+        program.key("Return")
+        window = program.wait_for_title("Pipwick - Single Player")
+        time.sleep(0.5)
+        program.focus(window)
+        time.sleep(0.3)
+        play_questions(program, questions)
+        time.sleep(1.0)
+        mem = memory_kib(program.proc.pid)
+        return {
+            f"VmRSS, {questions} questions (MiB)": mem["VmRSS"] / 1024,
+            f"VmHWM, {questions} questions (MiB)": mem["VmHWM"] / 1024,
+            "idle CPU, animations (%)": idle_cpu(program.proc.pid, idle_seconds),
+        }
+    finally:
+        program.stop()
+
+
+def run_hover(build, trials):
+    out = subprocess.run([os.path.join(build, "bench", "hover_bench"), build, os.environ.get("PIPWICK_TEST_SINK",
+                          "pipwick_sink"), str(trials)], capture_output=True, text=True, timeout=600)
+    line = [l for l in out.stdout.splitlines() if l.startswith("{")]
+    if not line:
+        raise RuntimeError(f"hover_bench printed nothing: {out.stderr[-2000:]}")
+    return json.loads(line[-1])
+
+
 def run_pipwick(watcher, pipwick, idle_seconds):
     t0 = time.monotonic()
     proc = subprocess.Popen([pipwick], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -152,11 +213,15 @@ def installed_size_mib(build):
 
 # Budgets: (metric, kind, limit). kind "ratio": at most limit times the floor; "abs": at most limit.
 BUDGETS = {
+    "VmRSS, 200 questions (MiB)": ("ratio", 1.5),
+    "VmHWM, 200 questions (MiB)": ("ratio", 1.5),
     "first window (ms)": ("ratio", 2.0),
     "VmRSS, menu (MiB)": ("ratio", 1.5),
     "VmHWM, menu (MiB)": ("ratio", 1.5),
     "CPU to menu (ms)": ("ratio", 3.0),
     "idle CPU, menu (%)": ("abs", 0.0),
+    "idle CPU, animations (%)": ("abs", 1.0),
+    "hover to sound (ms)": ("abs", 20.0),
     "installed size (MiB)": ("abs", 5.0),
 }
 
@@ -170,6 +235,8 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
+    parser.add_argument("--questions", type=int, default=200)
+    parser.add_argument("--hover-trials", type=int, default=30)
     args = parser.parse_args()
 
     pipwick = os.path.join(args.build, "pipwick")
@@ -182,11 +249,22 @@ def main():
             theirs.setdefault(key, []).append(value)
         for key, value in run_pipwick(watcher, pipwick, args.idle_seconds).items():
             ours.setdefault(key, []).append(value)
+        for key, value in run_game(pipwick, args.idle_seconds, args.questions).items():
+            ours.setdefault(key, []).append(value)
+    hover = run_hover(args.build, args.hover_trials)
+    if hover["hover_ms"]:
+        ours["hover to sound (ms)"] = hover["hover_ms"]
+        ours["hover, worst (ms)"] = [max(hover["hover_ms"])]
+    ours["move handler (us)"] = hover["handler_us"]
+    if hover["missed"]:
+        print(f"hover: {hover['missed']} of {args.hover_trials} trials heard nothing", file=sys.stderr)
     ours["installed size (MiB)"] = [installed_size_mib(args.build)]
 
     print(f"{'figure':26} {'Pipwick median (min to max)':34} {'floor median (min to max)':34} {'ratio':>7}  budget")
     for key, values in ours.items():
         floor_values = theirs.get(key)
+        if floor_values is None and key.startswith("Vm") and "questions" in key:
+            floor_values = theirs.get(key.split(",")[0] + ", menu (MiB)")
         ratio = ""
         if floor_values and statistics.median(floor_values) > 0:
             ratio = f"{statistics.median(values) / statistics.median(floor_values):.2f}x"
