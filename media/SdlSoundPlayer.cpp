@@ -34,20 +34,26 @@ SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
     : QObject(parent)
 {
     s_player = this;
+    m_closeTimer.setSingleShot(true);
+    m_closeTimer.setInterval(CloseAfterSilenceMs);
+    connect(&m_closeTimer, &QTimer::timeout, this, &SdlSoundPlayer::closeDevice);
 }
 
 SdlSoundPlayer::~SdlSoundPlayer()
 {
-    if (m_open) {
+    if (m_available) {
         // After these the audio thread calls nothing of ours, so no message can outlive the player.
-        Mix_ChannelFinished(nullptr);
-        Mix_HaltChannel(-1);
-        for (const Channel &channel : m_channels)
-            Mix_UnregisterAllEffects(channel.index);
+        if (m_open) {
+            Mix_ChannelFinished(nullptr);
+            Mix_HaltChannel(-1);
+            for (const Channel &channel : m_channels)
+                Mix_UnregisterAllEffects(channel.index);
+        }
         for (Mix_Chunk *c : std::as_const(m_chunks))
             if (c)
                 Mix_FreeChunk(c);
-        Mix_CloseAudio();
+        if (m_open)
+            Mix_CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     SdlSoundPlayer *self = this;
@@ -61,26 +67,45 @@ bool SdlSoundPlayer::isOpen()
 
 bool SdlSoundPlayer::open()
 {
-    if (m_triedOpen)
-        return m_open;
-    m_triedOpen = true;
+    if (!m_triedOpen) {
+        m_triedOpen = true;
+        // Without this SDL installs its own signal handlers, and the program would ignore SIGTERM.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pipwick");
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            qWarning("Pipwick: no sound: %s", SDL_GetError());
+            return false;
+        }
+        if (!openDevice()) {
+            qWarning("Pipwick: no sound: %s", Mix_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        m_available = true;
+        return true;
+    }
+    // Closed after a silence: open it again for the sound that wants it.
+    return m_available && (m_open || openDevice());
+}
 
-    // Without this SDL installs its own signal handlers, and the program would ignore SIGTERM.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pipwick");
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        qWarning("Pipwick: no sound: %s", SDL_GetError());
+bool SdlSoundPlayer::openDevice()
+{
+    if (Mix_OpenAudio(Frequency, AUDIO_S16SYS, 2, ChunkFrames) != 0)
         return false;
-    }
-    if (Mix_OpenAudio(Frequency, AUDIO_S16SYS, 2, ChunkFrames) != 0) {
-        qWarning("Pipwick: no sound: %s", Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
     int frequency = Frequency;
     Uint16 format = AUDIO_S16SYS;
     int samplesPerFrame = 2;
     Mix_QuerySpec(&frequency, &format, &samplesPerFrame);
+    if (m_frequency != 0 && (frequency != m_frequency || format != m_format || samplesPerFrame != m_channelsOut)) {
+        // The kept sounds were decoded for another format: decode them again as they are asked for.
+        for (Mix_Chunk *c : std::as_const(m_chunks))
+            if (c)
+                Mix_FreeChunk(c);
+        m_chunks.clear();
+    }
+    m_frequency = frequency;
+    m_format = format;
+    m_channelsOut = samplesPerFrame;
     m_frameSamples = std::max(samplesPerFrame, 1);
     m_fadeFrames = std::max(frequency * CutFadeMs / 1000, 1);
     m_canFade = format == AUDIO_S16SYS;
@@ -91,12 +116,29 @@ bool SdlSoundPlayer::open()
         m_channels[std::size_t(i)].index = i;
     }
     Mix_ChannelFinished(&SdlSoundPlayer::channelFinished);
-    // While paused SDL skips the mixing. It still feeds silence to the sound server, so this saves
-    // little; closing the device would save more, but reopening it delays the next sound.
+    // While paused SDL skips the mixing, but it still feeds silence to the sound server: the device
+    // costs CPU until it is closed, a few seconds into a silence (see closeDevice).
     m_device = findOpenDevice();
+    m_paused = false;
     pauseDevice(true);
     m_open = true;
+    m_closeTimer.start();
     return true;
+}
+
+void SdlSoundPlayer::closeDevice()
+{
+    // An open device wakes the audio thread about ninety times a second even while it is silent.
+    // The kept sounds stay decoded, and reopening takes a few milliseconds.
+    if (!m_open || Mix_Playing(-1) != 0)
+        return;
+    Mix_ChannelFinished(nullptr);
+    for (const Channel &channel : m_channels)
+        Mix_UnregisterAllEffects(channel.index);
+    Mix_CloseAudio();
+    m_open = false;
+    m_device = 0;
+    m_paused = false;
 }
 
 Mix_Chunk *SdlSoundPlayer::chunk(const QString &fullPath)
@@ -170,6 +212,7 @@ void SdlSoundPlayer::start(Channel &channel, Mix_Chunk *sound)
         Mix_UnregisterAllEffects(channel.index);
         return;
     }
+    m_closeTimer.stop();
     pauseDevice(false);
 }
 
@@ -223,8 +266,10 @@ void SdlSoundPlayer::channelFinished(int)
 
 void SdlSoundPlayer::onChannelFinished()
 {
-    if (m_open && Mix_Playing(-1) == 0)
+    if (m_open && Mix_Playing(-1) == 0) {
         pauseDevice(true);
+        m_closeTimer.start();
+    }
 }
 
 bool SdlSoundPlayer::isDevicePaused() const

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <atomic>
@@ -30,6 +31,9 @@ public:
     bool isOpen();
     // True while the device is open and paused because nothing plays.
     bool isDevicePaused() const;
+    // The device is closed once it has been silent this long, and opened again by the next sound.
+    static constexpr int CloseAfterSilenceMs = 3000;
+    bool isDeviceOpen() const { return m_open; }
 
 private:
     // One mixer channel. The program's single voice moves to a free channel for each new sound, so
@@ -48,6 +52,8 @@ private:
     };
 
     bool open();
+    bool openDevice();
+    void closeDevice();
     Mix_Chunk *chunk(const QString &fullPath);
     Channel &freeChannel();
     void start(Channel &channel, Mix_Chunk *sound);
@@ -58,7 +64,14 @@ private:
     void pauseDevice(bool pause);
 
     bool m_triedOpen = false;
+    // Sound works on this machine: the device opened once.
+    bool m_available = false;
     bool m_open = false;
+    // The format the kept sounds were decoded for.
+    int m_frequency = 0;
+    unsigned short m_format = 0;
+    int m_channelsOut = 0;
+    QTimer m_closeTimer;
     bool m_paused = false;
     unsigned int m_device = 0;
     // The mixer's output: samples a frame, and frames in one cut's fade.

@@ -247,6 +247,12 @@ struct Heard
 
 } // namespace
 
+// Silent and costing nothing: paused, or closed a while into a silence.
+static bool resting(const SdlSoundPlayer &player)
+{
+    return player.isDevicePaused() || !player.isDeviceOpen();
+}
+
 class tst_SdlSound : public QObject
 {
     Q_OBJECT
@@ -262,6 +268,7 @@ private slots:
     void brokenFileIsSilent_data();
     void brokenFileIsSilent();
     void deviceIsPausedWhileSilent();
+    void deviceClosesAfterASilence();
     void cleanupTestCase();
 
 private:
@@ -571,7 +578,7 @@ void tst_SdlSound::brokenFileIsSilent()
     Heard heard = Heard::from(*m_recorder, mark);
     QVERIFY2(qFuzzyIsNull(heard.loudSeconds()), qPrintable(heard.describe()));
     // Nothing is left sounding, so the device goes back to rest.
-    QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(resting(*m_player), 5000);
 
     // The player is none the worse for it: the next sound plays.
     const qsizetype after = m_recorder->position();
@@ -584,23 +591,41 @@ void tst_SdlSound::brokenFileIsSilent()
 void tst_SdlSound::deviceIsPausedWhileSilent()
 {
     REQUIRE_REAL_SOUND();
-    QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(resting(*m_player), 5000);
 
     for (int round = 0; round < 2; ++round) {
         const qsizetype mark = m_recorder->position();
         m_player->play(sound(QStringLiteral("Half.wav")));
-        QVERIFY(!m_player->isDevicePaused());
+        QVERIFY(!resting(*m_player));
         Heard heard;
         QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
                  qPrintable(heard.describe()));
         QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
-        QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(resting(*m_player), 5000);
     }
 
     // Also once a sound was cut off by another: both voices have gone quiet.
     m_player->play(sound(QStringLiteral("Low.wav")));
     m_player->play(sound(QStringLiteral("Half.wav")));
-    QTRY_VERIFY_WITH_TIMEOUT(m_player->isDevicePaused(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(resting(*m_player), 5000);
+}
+
+void tst_SdlSound::deviceClosesAfterASilence()
+{
+    REQUIRE_REAL_SOUND();
+    // An open device costs CPU even while paused: a few seconds into a silence it is closed.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isDeviceOpen(), SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+
+    // The next sound opens it again and is heard whole.
+    const qsizetype mark = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Half.wav")));
+    QVERIFY(m_player->isDeviceOpen());
+    Heard heard;
+    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+    // While it plays the device stays open, whatever the silence before it.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isDeviceOpen(), SdlSoundPlayer::CloseAfterSilenceMs + 5000);
 }
 
 void tst_SdlSound::cleanupTestCase()
