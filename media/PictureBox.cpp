@@ -47,16 +47,32 @@ bool PictureBox::hasPicture() const
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     QRectF target = rect();
     if (m_fit == Fit::Natural) {
         const QSizeF natural = m_svg ? QSizeF(NaturalFacePixels, NaturalFacePixels) : QSizeF(m_pixmap.deviceIndependentSize());
         target = QRectF(QPointF(0, 0), natural);
     }
-    if (m_svg)
-        m_svg->render(&painter, target);
-    else if (!m_pixmap.isNull())
-        painter.drawPixmap(target, m_pixmap, m_pixmap.rect());
+    const QSize targetSize = target.size().toSize();
+    if (targetSize.isEmpty() || !hasPicture())
+        return;
+
+    // The picture is drawn once at the screen's resolution and kept: the animations beside it repaint
+    // many times a second, and redrawing a vector picture each time would cost more than the animation.
+    const qreal ratio = devicePixelRatioF();
+    if (m_rendered.isNull() || m_renderedSize != targetSize || !qFuzzyCompare(m_rendered.devicePixelRatio(), ratio)) {
+        m_rendered = QPixmap(targetSize * ratio);
+        m_rendered.setDevicePixelRatio(ratio);
+        m_rendered.fill(Qt::transparent);
+        QPainter render(&m_rendered);
+        render.setRenderHint(QPainter::Antialiasing);
+        render.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF area(QPointF(0, 0), QSizeF(targetSize));
+        if (m_svg)
+            m_svg->render(&render, area);
+        else
+            render.drawPixmap(area, m_pixmap, m_pixmap.rect());
+        m_renderedSize = targetSize;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(target.topLeft(), m_rendered);
 }

@@ -34,6 +34,9 @@ private:
     Fit m_fit;
     QSvgRenderer *m_svg = nullptr;
     QPixmap m_pixmap;
+    // The picture as last drawn, at the size and resolution it was drawn for.
+    QPixmap m_rendered;
+    QSize m_renderedSize;
 };
 
 // The built-in pictures.
