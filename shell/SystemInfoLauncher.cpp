@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "MessageBoxService.h"
 #include "Registry.h"
+#include "SessionBus.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -68,7 +69,14 @@ PlatformSystemInfoLauncher::PlatformSystemInfoLauncher()
     : SystemInfoLauncher(
           platformRegistry(), [](const QString &path) { return QFileInfo(path).isFile(); },
           // One program path and no arguments, with no shell between: nothing in the text is interpreted.
-          [](const QString &program) { return !program.isEmpty() && QProcess::startDetached(program, {}); },
+          [](const QString &program) {
+              if (program.isEmpty())
+                  return false;
+              QProcess process;
+              process.setProgram(program);
+              process.setProcessEnvironment(SessionBus::environmentForPrograms());
+              return process.startDetached();
+          },
           counterparts(), [](const QString &name) { return QStandardPaths::findExecutable(name); })
 {
 }

@@ -11,6 +11,7 @@
 #include "RandomSource.h"
 #include "Services.h"
 #include "SdlSoundPlayer.h"
+#include "SessionBus.h"
 #include "frmBackDrop.h"
 #include "frmMenu.h"
 #include "frmSplash.h"
@@ -27,6 +28,7 @@
 
 int main(int argc, char *argv[])
 {
+    SessionBus::goWithoutIfNone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(AppInfo::Title));
     QApplication::setApplicationVersion(
