@@ -24,17 +24,22 @@ void registerBundledFonts()
     if (registered)
         return;
     registered = true;
+    registerStandInFonts(QStringLiteral(":/fonts"));
+}
 
-    const QString serif = QStringLiteral(":/fonts/LiberationSerif-Regular.ttf");
-    const QString serifBold = QStringLiteral(":/fonts/LiberationSerif-Bold.ttf");
-    const QString sans = QStringLiteral(":/fonts/LiberationSans-Regular.ttf");
-    const QString sansBold = QStringLiteral(":/fonts/LiberationSans-Bold.ttf");
+void registerStandInFonts(const QString &folder)
+{
+    const auto inFolder = [&folder](const char *name) { return folder + QLatin1Char('/') + QLatin1String(name); };
+    const QString serif = inFolder("LiberationSerif-Regular.ttf");
+    const QString serifBold = inFolder("LiberationSerif-Bold.ttf");
+    const QString sans = inFolder("LiberationSans-Regular.ttf");
+    const QString sansBold = inFolder("LiberationSans-Bold.ttf");
     const StandIn standIns[] = {
         {QStringLiteral("Times New Roman"), {serif, serifBold}},
         {QStringLiteral("Arial"), {sans, sansBold}},
         {QStringLiteral("MS Sans Serif"), {sans, sansBold}},
-        {QStringLiteral("Script MT Bold"), {QStringLiteral(":/fonts/DancingScript-Bold.otf")}},
-        {QStringLiteral("Cooper Black"), {QStringLiteral(":/fonts/AveriaSerifGWF-Bold.ttf")}},
+        {QStringLiteral("Script MT Bold"), {inFolder("DancingScript-Bold.otf")}},
+        {QStringLiteral("Cooper Black"), {inFolder("AveriaSerifGWF-Bold.ttf")}},
     };
 
     const QStringList installed = QFontDatabase::families();
