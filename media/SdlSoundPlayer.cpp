@@ -2,14 +2,17 @@
 #include "SdlSoundPlayer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QtDebug>
+#include <QtEndian>
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr int Frequency = 44100;
@@ -27,6 +30,26 @@ SDL_AudioDeviceID findOpenDevice()
         if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED)
             return id;
     return 0;
+}
+
+// SDL reserves as much memory as a WAV's data chunk declares, however little the file holds, so a
+// damaged header could have it reserve gigabytes for a sound of a few kilobytes. Every chunk size is
+// cut to what the file really has before SDL reads it.
+void trimChunkSizes(QByteArray &wav)
+{
+    if (wav.size() < 12 || !wav.startsWith("RIFF") || wav.mid(8, 4) != "WAVE")
+        return;
+    const auto sizeAt = [&wav](qsizetype at) { return quint64(qFromLittleEndian<quint32>(wav.constData() + at)); };
+    const auto trim = [&wav, &sizeAt](qsizetype at, quint64 available) {
+        if (sizeAt(at) > available)
+            qToLittleEndian(quint32(available), wav.data() + at);
+    };
+    trim(4, quint64(wav.size() - 8));
+    for (qsizetype at = 12; at + 8 <= wav.size();) {
+        trim(at + 4, quint64(wav.size() - at - 8));
+        const quint64 length = sizeAt(at + 4);
+        at += 8 + qsizetype(length + (length & 1));
+    }
 }
 } // namespace
 
@@ -149,8 +172,12 @@ Mix_Chunk *SdlSoundPlayer::chunk(const QString &fullPath)
     Mix_Chunk *loaded = nullptr;
     // Only a regular file: opening a pipe or device of that name could wait for ever.
     const QFileInfo info(fullPath);
-    if (info.isFile() && info.isReadable())
-        loaded = Mix_LoadWAV(QFile::encodeName(fullPath).constData());
+    QFile file(fullPath);
+    if (info.isFile() && info.size() <= std::numeric_limits<int>::max() && file.open(QIODevice::ReadOnly)) {
+        QByteArray wav = file.readAll();
+        trimChunkSizes(wav);
+        loaded = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1);
+    }
     // A header that promises samples it does not have loads as an empty sound: nothing to play.
     if (loaded && loaded->alen == 0) {
         Mix_FreeChunk(loaded);

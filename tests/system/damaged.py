@@ -42,6 +42,9 @@ PICTURES = {"dancing smiley": DANCING_SMILEY, "smiley line": SMILEY_LINE}
 # gives exact zeros when nothing plays; the quietest intact asset peaks above 13,000).
 HEARD = 2000
 SILENT = 100
+# A damaged file may cost the program a little memory, never a large reservation: its peak of virtual
+# memory stays within this much of the intact installation's.
+RESERVE_SLACK_KIB = 512 * 1024
 # Listening starts this long after the sound's cause, so that a cut-off earlier sound has faded away,
 # and lasts long enough for the shortest sound of its kind to be heard.
 SETTLE = 0.1
@@ -335,6 +338,7 @@ def run(case, program, monitor):
             play_single(game, monitor, case)
             play_teams(game, monitor, case)
             expect_no_report(game, "on the menu")
+            peak = game.peak_virtual_kib()
             code = game.quit()
             if code != 0:
                 raise Failed(f"the program ended with {code}")
@@ -346,6 +350,7 @@ def run(case, program, monitor):
             raise Failed(f"{failure}; windows {game.titles() if game.alive() else 'gone'}"
                          + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else "")) from failure
         game.d.close()
+        return peak
 
 
 def main():
@@ -354,6 +359,7 @@ def main():
     chosen = sys.argv[2:]
     monitor = Monitor()
     failures = []
+    intact_peak = None
     started = time.monotonic()
     try:
         for case in cases():
@@ -361,7 +367,12 @@ def main():
                 continue
             begun = time.monotonic()
             try:
-                run(case, program, monitor)
+                peak = run(case, program, monitor)
+                if case.name == "intact":
+                    intact_peak = peak
+                elif intact_peak and peak > intact_peak + RESERVE_SLACK_KIB:
+                    raise Failed(f"the program reserved {(peak - intact_peak) // 1024} MiB more than with the "
+                                 "intact installation")
                 print(f"PASS: {case.name} ({time.monotonic() - begun:.1f} s)", flush=True)
             except Exception as failure:
                 print(f"FAIL: {case.name}: {failure}", flush=True)

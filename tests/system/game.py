@@ -141,12 +141,20 @@ class Game(Program):
         self.output.seek(0)
         return self.output.read().decode(errors="replace")
 
-    def rss_kib(self):
+    def _status_kib(self, field):
         with open(f"/proc/{self.app_pid()}/status") as f:
             for line in f:
-                if line.startswith("VmRSS:"):
+                if line.startswith(field + ":"):
                     return int(line.split()[1])
-        raise AssertionError("no VmRSS")
+        raise AssertionError(f"no {field}")
+
+    def rss_kib(self):
+        """Resident memory."""
+        return self._status_kib("VmRSS")
+
+    def peak_virtual_kib(self):
+        """The most address space the program has held at any time."""
+        return self._status_kib("VmPeak")
 
     # -- keeping in step
 
