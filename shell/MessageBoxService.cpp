@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageBoxService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 
@@ -34,6 +35,16 @@ int QtMessageBoxService::show(const QString &text, MessageStyle style, const QSt
     box.setAccessibleDescription(text);
     if (buttons & QMessageBox::Yes)
         box.setDefaultButton(QMessageBox::Yes);
+    // The style gives every new box new button icons, and each new icon leaves its drawn pixmap in the
+    // toolkit's pixmap cache, about a kilobyte a box, until the cache is full: a long game's memory
+    // would grow by megabytes. Shared icons are drawn from one cache entry.
+    for (QAbstractButton *button : box.buttons()) {
+        const int which = box.standardButton(button);
+        auto shared = m_buttonIcons.constFind(which);
+        if (shared == m_buttonIcons.constEnd())
+            shared = m_buttonIcons.insert(which, button->icon());
+        button->setIcon(*shared);
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;

@@ -2,6 +2,8 @@
 // Every modal message box of the program goes through this one service.
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -35,4 +37,8 @@ class QtMessageBoxService : public MessageBoxService
 {
 public:
     int show(const QString &text, MessageStyle style, const QString &title) override;
+
+private:
+    // The buttons' icons, made once: see show().
+    QHash<int, QIcon> m_buttonIcons;
 };
