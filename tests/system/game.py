@@ -17,7 +17,7 @@ import threading
 import time
 
 from driver import Gone, Program  # noqa: F401  (Gone is re-exported for the tests)
-from Xlib import X, Xatom, display as xdisplay
+from Xlib import X, display as xdisplay
 from Xlib.protocol import event as xevent
 
 SKIPPED = 77

@@ -6,7 +6,8 @@
    one, so each question takes from none to three wrong picks before the right one. The program's
    resident memory after all of them must be within 10% of what it was after the first 100.
 2. Then picks wrong answers again and again, a second pick of the same wrong answer included, until
-   the tally of wrong answers has counted 32,767. The next wrong pick passes the 16-bit counter: it
+   the tally of wrong answers has counted 32,767; the memory must still be within those 10%, after
+   some thirty thousand boxes. The next wrong pick passes the 16-bit counter: it
    must bring exactly one failure report (the "Pipwick" box), then the "Incorrect Answer" box as
    usual; the game must then go on: the question is answered, the next one too, and the program
    leaves the game and quits cleanly.
@@ -127,7 +128,12 @@ def main():
                 s.question()
                 s.next_question()
                 known = None
-        print(f"the wrong tally is full after {time.monotonic() - started:.0f} s", flush=True)
+        # Tens of thousands of boxes more: the memory must still be level.
+        rss = game.rss_kib()
+        print(f"the wrong tally is full after {time.monotonic() - started:.0f} s; resident memory {rss} KiB",
+              flush=True)
+        if abs(rss - warm) > MEMORY_SLACK * warm:
+            raise AssertionError(f"resident memory went from {warm} KiB to {rss} KiB over {s.wrong} wrong picks")
 
         # The one pick too many: one failure report, then the usual box.
         while True:
