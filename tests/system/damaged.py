@@ -146,6 +146,8 @@ def huge_frame(path):
 # -- cases
 
 class Case:
+    """One damaged installation and what the program must do with it."""
+
     def __init__(self, name, damage=None, kinds=(), folder=None, heard=None, pictures=None, no_fonts=False):
         self.name = name
         self.damage = damage
@@ -220,7 +222,7 @@ def install(case, program, root):
 # -- one case
 
 class Failed(AssertionError):
-    pass
+    """The program did something a case forbids (as against the test failing to drive it)."""
 
 
 def expect_no_report(game, when):

@@ -7,10 +7,10 @@
    resident memory after all of them must be within 10% of what it was after the first 100.
 2. Then picks wrong answers again and again, a second pick of the same wrong answer included, until
    the tally of wrong answers has counted 32,767; the memory must still be within those 10%, after
-   some thirty thousand boxes. The next wrong pick passes the 16-bit counter: it
-   must bring exactly one failure report (the "Pipwick" box), then the "Incorrect Answer" box as
-   usual; the game must then go on: the question is answered, the next one too, and the program
-   leaves the game and quits cleanly.
+   some thirty thousand boxes. The next wrong pick passes the 16-bit counter: it must bring exactly
+   one failure report (the "Pipwick" box), then the "Incorrect Answer" box as usual; the game must
+   then go on: the question is answered, the next one too, and the program leaves the game and
+   quits cleanly.
 
     long_session.py <pipwick> [questions, default 1000] [seed]
 
@@ -30,6 +30,8 @@ MEMORY_SLACK = 0.10
 
 
 class Session:
+    """The one-player screen being played, with the test's own count of right and wrong picks."""
+
     def __init__(self, game, screen, rng):
         self.game = game
         self.screen = screen
