@@ -222,7 +222,7 @@ def install(case, program, root):
 # -- one case
 
 class Failed(AssertionError):
-    """The program did something a case forbids (as against the test failing to drive it)."""
+    """A failure the case explains in a line; any other exception also prints where the test stood."""
 
 
 def expect_no_report(game, when):
