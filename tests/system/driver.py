@@ -11,6 +11,7 @@ import time
 from Xlib import X, XK, Xatom, display as xdisplay
 from Xlib.error import XError
 from Xlib.ext import xtest
+from Xlib.protocol import event as xevent
 
 
 class Gone(Exception):
@@ -87,6 +88,27 @@ class Program:
         window.set_input_focus(X.RevertToParent, X.CurrentTime)
         window.configure(stack_mode=X.Above)
         self.d.sync()
+
+    def ping(self, window, timeout=15.0):
+        """Sends the window manager's ping to a window of the program and waits for the answer, which
+        the program gives from its event loop once it has handled everything sent before."""
+        protocols = self.d.intern_atom("WM_PROTOCOLS")
+        net_wm_ping = self.d.intern_atom("_NET_WM_PING")
+        stamp = int(time.monotonic() * 1000) & 0x7FFFFFFF
+        window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
+                                               data=(32, [net_wm_ping, stamp, window.id, 0, 0])))
+        self.d.sync()
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            while self.d.pending_events():
+                e = self.d.next_event()
+                if e.type == X.ClientMessage and e.client_type == protocols:
+                    if e.data[1][0] == net_wm_ping and e.data[1][1] == stamp:
+                        return
+            if not self.alive():
+                raise Gone(f"the program ended (exit {self.proc.returncode}) while pinged")
+            time.sleep(0.002)
+        raise AssertionError(f"the program did not answer for {timeout} s; windows: {self.titles()}")
 
     # -- input
 

@@ -18,7 +18,6 @@ import time
 
 from driver import Gone, Program  # noqa: F401  (Gone is re-exported for the tests)
 from Xlib import X, display as xdisplay
-from Xlib.protocol import event as xevent
 
 SKIPPED = 77
 
@@ -89,8 +88,6 @@ class Game(Program):
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
         self.d.sync()
         self.pid_atom = self.d.intern_atom("_NET_WM_PID")
-        self.wm_protocols = self.d.intern_atom("WM_PROTOCOLS")
-        self.net_wm_ping = self.d.intern_atom("_NET_WM_PING")
         self.output = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(command, env=env, cwd=cwd, stdout=self.output, stderr=subprocess.STDOUT)
         self.program_name = os.path.basename(command[-1])
@@ -161,22 +158,7 @@ class Game(Program):
     def settle(self, window, timeout=15.0):
         """Waits until the program has handled everything sent so far: it answers the window manager's
         ping from its event loop, after what came before."""
-        stamp = int(time.monotonic() * 1000) & 0x7FFFFFFF
-        message = xevent.ClientMessage(window=window, client_type=self.wm_protocols,
-                                       data=(32, [self.net_wm_ping, stamp, window.id, 0, 0]))
-        window.send_event(message)
-        self.d.sync()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            while self.d.pending_events():
-                e = self.d.next_event()
-                if e.type == X.ClientMessage and e.client_type == self.wm_protocols:
-                    if e.data[1][0] == self.net_wm_ping and e.data[1][1] == stamp:
-                        return
-            if not self.alive():
-                raise Gone(f"the program ended (exit {self.proc.returncode}) while pinged")
-            time.sleep(0.002)
-        raise AssertionError(f"the program did not answer for {timeout} s; windows: {self.titles()}")
+        self.ping(window, timeout)
 
     def drain(self):
         while self.d.pending_events():

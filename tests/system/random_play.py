@@ -42,7 +42,6 @@ class Player:
         d = self.program.d
         self.wm_protocols = d.intern_atom("WM_PROTOCOLS")
         self.wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-        self.net_wm_ping = d.intern_atom("_NET_WM_PING")
         self.program.wait(lambda: self.program.windows(), 20, "the first window")
 
     def report(self):
@@ -137,28 +136,9 @@ class Player:
 
     def ping(self, timeout=15.0):
         """Sends the window manager's ping to a window of the program and waits for its answer."""
-        p = self.program
-        windows = p.windows()
-        if not windows:
-            return
-        window = windows[-1][0]
-        stamp = int(time.monotonic() * 1000) & 0x7FFFFFFF
-        message = xevent.ClientMessage(window=window, client_type=self.wm_protocols,
-                                       data=(32, [self.net_wm_ping, stamp, window.id, 0, 0]))
-        window.send_event(message)
-        p.d.sync()
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            while p.d.pending_events():
-                e = p.d.next_event()
-                if e.type == X.ClientMessage and e.client_type == self.wm_protocols:
-                    fmt, data = e.data
-                    if data[0] == self.net_wm_ping and data[1] == stamp:
-                        return
-            if not p.alive():
-                raise Gone("ended while pinged")
-            time.sleep(0.005)
-        raise AssertionError(f"the program did not answer for {timeout} s; windows: {p.titles()}")
+        windows = self.program.windows()
+        if windows:
+            self.program.ping(windows[-1][0], timeout)
 
     def run(self, events):
         for n in range(events):
