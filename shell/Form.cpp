@@ -90,6 +90,12 @@ void Form::destroyWindow()
     QWidget *window = m_window;
     releaseControls();
     m_window = nullptr;
+    // The widgets live on until the event loop deletes them: nothing of theirs may reach this form's
+    // handlers meanwhile, such as a button's delayed click from an access key pressed just before.
+    for (QObject *child : window->findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+    QObject::disconnect(window, nullptr, this, nullptr);
+    window->setEnabled(false);
     window->hide();
     // Unloading often starts in a handler of one of the window's own controls.
     window->deleteLater();

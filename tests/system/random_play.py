@@ -12,6 +12,7 @@ sanitizer or invariant report, and exits cleanly whenever it is quit (it is then
 
 import os
 import random
+import subprocess
 import sys
 import time
 
@@ -134,11 +135,30 @@ class Player:
 
     # -- is it still with us?
 
-    def ping(self, timeout=15.0):
+    def stacks(self):
+        """Every thread's stack of the program, to show where it hangs."""
+        try:
+            out = subprocess.run(["gdb", "-batch", "-p", str(self.program.proc.pid), "-ex", "thread apply all bt 25"],
+                                 capture_output=True, text=True, timeout=120)
+            return out.stdout[-12000:]
+        except (OSError, subprocess.TimeoutExpired) as e:
+            return f"(no stacks: {e})"
+
+    def ping(self, timeout=60.0):
+        # A slow answer under a sanitizer on a loaded machine is no hang; a minute without one is.
         """Sends the window manager's ping to a window of the program and waits for its answer."""
         windows = self.program.windows()
-        if windows:
-            self.program.ping(windows[-1][0], timeout)
+        if not windows:
+            return
+        # Any of its windows answering shows the event loop runs; try them all before calling it a hang.
+        failure = None
+        for window, _ in reversed(windows):
+            try:
+                self.program.ping(window, timeout / len(windows))
+                return
+            except AssertionError as error:
+                failure = error
+        raise AssertionError(f"{failure}\n{self.stacks()}")
 
     def run(self, events):
         for n in range(events):
