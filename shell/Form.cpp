@@ -70,6 +70,12 @@ bool Form::Unload()
         return true;
     if (m_unloading)
         return false;
+    // A modal box or dialog of this window's own is running its loop further down the stack: the
+    // window must outlive it. A button's delayed click (from an access key) can still ask for this.
+    for (QWidget *box = QApplication::activeModalWidget(); box && box != m_window; box = box->parentWidget()) {
+        if (box->parentWidget() == m_window)
+            return false;
+    }
     m_unloading = true;
     bool cancel = false;
     try {

@@ -20,7 +20,8 @@ private slots:
     void unloadCanBeCancelled();
     void unloadDestroysWidgetsButKeepsVariables();
     void closeBoxRaisesUnload();
-    void closeBoxIsDeadWhileABoxIsUp();
+    void windowOutlivesItsOwnBox_data();
+    void windowOutlivesItsOwnBox();
     void programEndsWithTheLastLoadedWindow();
 };
 
@@ -88,22 +89,37 @@ void tst_formlife::closeBoxRaisesUnload()
     QVERIFY(!form.isLoaded());
 }
 
-void tst_formlife::closeBoxIsDeadWhileABoxIsUp()
+void tst_formlife::windowOutlivesItsOwnBox_data()
 {
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::newRow("close box") << true;
+    // An access key's click lands a moment later, when the key that opened the box has run.
+    QTest::newRow("delayed click unloading it") << false;
+}
+
+void tst_formlife::windowOutlivesItsOwnBox()
+{
+    QFETCH(bool, byCloseBox);
     FakePlatform platform;
     StubForm form(QStringLiteral("frmStub"), platform.services());
     form.Show();
-    // Closing the window behind a modal box would destroy the box's parent while the box runs.
-    bool closedDuringBox = true;
+    // Destroying the window behind a modal box would destroy the box, its child, while the box runs.
+    bool unloadedDuringBox = true;
     QTimer::singleShot(0, this, [&] {
-        form.window()->close();
-        closedDuringBox = !form.isLoaded();
+        if (byCloseBox)
+            form.window()->close();
+        else
+            form.Unload();
+        unloadedDuringBox = !form.isLoaded();
         QApplication::activeModalWidget()->close();
     });
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Incorrect Answer"), QStringLiteral("Incorrect."),
-                    QMessageBox::Ok, form.window());
-    box.exec();
-    QVERIFY(!closedDuringBox);
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Incorrect Answer"),
+                                QStringLiteral("Incorrect."), QMessageBox::Ok, form.window());
+    QPointer<QMessageBox> alive = box;
+    box->exec();
+    QVERIFY(alive);
+    delete box;
+    QVERIFY(!unloadedDuringBox);
     QCOMPARE(form.unloadRequests, 0);
 
     form.window()->close();

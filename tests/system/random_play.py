@@ -15,6 +15,7 @@ import random
 import subprocess
 import sys
 import time
+from collections import deque
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import Gone, Program, XError  # noqa: E402
@@ -34,6 +35,8 @@ class Player:
         self.starts = 0
         self.seen = set()
         self.program = None
+        # What was done last, to tell how a failure came about.
+        self.trail = deque(maxlen=40)
         self.start()
 
     def start(self):
@@ -88,9 +91,10 @@ class Player:
         self.seen.update(title for _, title in dialogs)
         if dialogs and self.rng.random() < 0.7:
             # A box is up: answer it like a child would, any which way.
-            w, _ = dialogs[-1]
+            w, title = dialogs[-1]
             p.focus(w)
             choice = self.rng.random()
+            self.trail.append(f"answer box {title!r} ({choice:.2f})")
             if choice < 0.45:
                 p.key("Return")
             elif choice < 0.7:
@@ -108,23 +112,31 @@ class Player:
         choice = self.rng.random()
         if choice < 0.30:
             # A window manager would focus what is clicked.
-            w, _ = self.rng.choice(windows)
+            w, title = self.rng.choice(windows)
             p.focus(w)
-            p.click(*self.random_point(w))
+            point = self.random_point(w)
+            self.trail.append(f"click {point} on {title!r}")
+            p.click(*point)
         elif choice < 0.55:
-            w, _ = self.rng.choice(windows)
+            w, title = self.rng.choice(windows)
+            self.trail.append(f"moves over {title!r}")
             for _ in range(self.rng.randrange(1, 6)):
                 p.move(*self.random_point(w))
         elif choice < 0.80:
             if self.rng.random() < 0.3:
                 self.focus_top()
-            p.key(self.rng.choice(KEYS))
+            key = self.rng.choice(KEYS)
+            self.trail.append(f"key {key}")
+            p.key(key)
         elif choice < 0.95:
             if self.rng.random() < 0.3:
                 self.focus_top()
-            p.alt(self.rng.choice(ACCESS_KEYS))
+            key = self.rng.choice(ACCESS_KEYS)
+            self.trail.append(f"alt+{key}")
+            p.alt(key)
         else:
-            w, _ = self.rng.choice(windows)
+            w, title = self.rng.choice(windows)
+            self.trail.append(f"close {title!r}")
             self.close(w)
 
     def close(self, window):
@@ -158,7 +170,19 @@ class Player:
                 return
             except AssertionError as error:
                 failure = error
-        raise AssertionError(f"{failure}\n{self.stacks()}")
+        raise AssertionError(f"{failure}\n{self.describe_windows()}\n{self.stacks()}")
+
+    def describe_windows(self):
+        lines = ["the program's windows:"]
+        for w, title in self.program.windows():
+            try:
+                x, y, width, height = self.program.geometry(w)
+                owner = w.get_wm_transient_for()
+                lines.append(f"  0x{w.id:x} {title!r} at {x},{y} {width}x{height}"
+                             + (f" over 0x{owner.id:x}" if owner is not None else ""))
+            except XError:
+                lines.append(f"  0x{w.id:x} {title!r} (gone)")
+        return "\n".join(lines)
 
     def run(self, events):
         for n in range(events):
@@ -196,6 +220,7 @@ def main():
         player.run(events)
     except Exception as failure:
         print(f"FAIL (seed {seed}): {failure}")
+        print("last actions, oldest first:\n  " + "\n  ".join(player.trail))
         sys.exit(1)
     print(f"PASS: {events} events (seed {seed}) in {time.monotonic() - started:.0f} s; "
           f"the program was started {player.starts} time(s); windows seen: {sorted(player.seen)}")
