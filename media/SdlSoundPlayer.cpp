@@ -9,28 +9,17 @@
 #include <QtEndian>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
 constexpr int Frequency = 44100;
 // 512 frames keep a sound's start within about 12 ms of the call.
-constexpr int ChunkFrames = 512;
+constexpr int BufferFrames = 512;
 // A sound cut off by the next one fades out over this long, so the cut does not click.
 constexpr int CutFadeMs = 6;
-
-std::atomic<SdlSoundPlayer *> s_player{nullptr};
-
-// SDL_mixer does not say which device it opened; it is the one open playback device.
-SDL_AudioDeviceID findOpenDevice()
-{
-    for (SDL_AudioDeviceID id = 1; id < 16; ++id)
-        if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED)
-            return id;
-    return 0;
-}
 
 // SDL reserves as much memory as a WAV's data chunk declares, however little the file holds, so a
 // damaged header could have it reserve gigabytes for a sound of a few kilobytes. Every chunk size is
@@ -51,12 +40,44 @@ void trimChunkSizes(QByteArray &wav)
         at += 8 + qsizetype(length + (length & 1));
     }
 }
+
+// Decodes a WAV file's bytes to mono signed 16-bit samples at the device's rate; empty when SDL
+// cannot read them.
+std::vector<std::int16_t> decodeWav(QByteArray wav)
+{
+    trimChunkSizes(wav);
+    SDL_AudioSpec spec{};
+    Uint8 *data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1, &spec, &data, &length))
+        return {};
+    std::vector<std::int16_t> samples;
+    SDL_AudioCVT cvt;
+    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, Frequency);
+    if (length == 0) {
+        // A header without samples: nothing to play.
+    } else if (built == 0) {
+        // Already in the device's format, as every sound the game ships is.
+        samples.resize(length / sizeof(std::int16_t));
+        std::memcpy(samples.data(), data, samples.size() * sizeof(std::int16_t));
+    } else if (built > 0 && cvt.len_mult > 0 && length <= Uint32(std::numeric_limits<int>::max() / cvt.len_mult)) {
+        cvt.len = int(length);
+        std::vector<Uint8> work(std::size_t(length) * std::size_t(cvt.len_mult));
+        std::memcpy(work.data(), data, length);
+        cvt.buf = work.data();
+        if (SDL_ConvertAudio(&cvt) == 0) {
+            samples.resize(std::size_t(cvt.len_cvt) / sizeof(std::int16_t));
+            std::memcpy(samples.data(), work.data(), samples.size() * sizeof(std::int16_t));
+        }
+    }
+    SDL_FreeWAV(data);
+    return samples;
+}
 } // namespace
 
 SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
     : QObject(parent)
 {
-    s_player = this;
     m_closeTimer.setSingleShot(true);
     m_closeTimer.setInterval(CloseAfterSilenceMs);
     connect(&m_closeTimer, &QTimer::timeout, this, &SdlSoundPlayer::closeDevice);
@@ -65,22 +86,11 @@ SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
 SdlSoundPlayer::~SdlSoundPlayer()
 {
     if (m_available) {
-        // After these the audio thread calls nothing of ours, so no message can outlive the player.
-        if (m_open) {
-            Mix_ChannelFinished(nullptr);
-            Mix_HaltChannel(-1);
-            for (const Channel &channel : m_channels)
-                Mix_UnregisterAllEffects(channel.index);
-        }
-        for (Mix_Chunk *c : std::as_const(m_chunks))
-            if (c)
-                Mix_FreeChunk(c);
+        // Closing waits for the audio thread, so nothing of ours runs on it afterwards.
         if (m_open)
-            Mix_CloseAudio();
+            SDL_CloseAudioDevice(m_device);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
-    SdlSoundPlayer *self = this;
-    s_player.compare_exchange_strong(self, nullptr);
 }
 
 bool SdlSoundPlayer::isOpen()
@@ -100,7 +110,7 @@ bool SdlSoundPlayer::open()
             return false;
         }
         if (!openDevice()) {
-            qWarning("Pipwick: no sound: %s", Mix_GetError());
+            qWarning("Pipwick: no sound: %s", SDL_GetError());
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return false;
         }
@@ -113,37 +123,25 @@ bool SdlSoundPlayer::open()
 
 bool SdlSoundPlayer::openDevice()
 {
-    if (Mix_OpenAudio(Frequency, AUDIO_S16SYS, 2, ChunkFrames) != 0)
+    SDL_AudioSpec want{};
+    want.freq = Frequency;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = BufferFrames;
+    want.callback = &SdlSoundPlayer::mix;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No changes allowed: SDL converts to whatever the sound server wants, so the kept sounds always
+    // match the device.
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m_device == 0)
         return false;
-    int frequency = Frequency;
-    Uint16 format = AUDIO_S16SYS;
-    int samplesPerFrame = 2;
-    Mix_QuerySpec(&frequency, &format, &samplesPerFrame);
-    if (m_frequency != 0 && (frequency != m_frequency || format != m_format || samplesPerFrame != m_channelsOut)) {
-        // The kept sounds were decoded for another format: decode them again as they are asked for.
-        for (Mix_Chunk *c : std::as_const(m_chunks))
-            if (c)
-                Mix_FreeChunk(c);
-        m_chunks.clear();
-    }
-    m_frequency = frequency;
-    m_format = format;
-    m_channelsOut = samplesPerFrame;
-    m_frameSamples = std::max(samplesPerFrame, 1);
-    m_fadeFrames = std::max(frequency * CutFadeMs / 1000, 1);
-    m_canFade = format == AUDIO_S16SYS;
-
-    Mix_AllocateChannels(int(m_channels.size()));
-    for (int i = 0; i < int(m_channels.size()); ++i) {
-        m_channels[std::size_t(i)].owner = this;
-        m_channels[std::size_t(i)].index = i;
-    }
-    Mix_ChannelFinished(&SdlSoundPlayer::channelFinished);
-    // While paused SDL skips the mixing, but it still feeds silence to the sound server: the device
-    // costs CPU until it is closed, a few seconds into a silence (see closeDevice).
-    m_device = findOpenDevice();
-    m_paused = false;
-    pauseDevice(true);
+    m_fadeFrames = std::max(Frequency * CutFadeMs / 1000, 1);
+    m_mixBuffer.assign(std::size_t(std::max<int>(have.samples, BufferFrames)), 0);
+    for (Voice &voice : m_voices)
+        voice = Voice{};
+    // An open device starts paused; it runs only while something plays.
+    m_paused = true;
     m_open = true;
     m_closeTimer.start();
     return true;
@@ -151,41 +149,38 @@ bool SdlSoundPlayer::openDevice()
 
 void SdlSoundPlayer::closeDevice()
 {
-    // An open device wakes the audio thread about ninety times a second even while it is silent.
-    // The kept sounds stay decoded, and reopening takes a few milliseconds.
-    if (!m_open || Mix_Playing(-1) != 0)
+    // An open device wakes the audio thread about ninety times a second even while it is paused (SDL
+    // feeds silence to the sound server). The kept sounds stay decoded; reopening takes a few ms.
+    if (!m_open)
         return;
-    Mix_ChannelFinished(nullptr);
-    for (const Channel &channel : m_channels)
-        Mix_UnregisterAllEffects(channel.index);
-    Mix_CloseAudio();
+    SDL_LockAudioDevice(m_device);
+    const bool busy = anyVoicePlaying();
+    SDL_UnlockAudioDevice(m_device);
+    if (busy)
+        return;
+    SDL_CloseAudioDevice(m_device);
     m_open = false;
     m_device = 0;
     m_paused = false;
 }
 
-Mix_Chunk *SdlSoundPlayer::chunk(const QString &fullPath)
+const SdlSoundPlayer::Samples *SdlSoundPlayer::decoded(const QString &fullPath)
 {
-    const auto found = m_chunks.constFind(fullPath);
-    if (found != m_chunks.constEnd())
-        return *found;
-    Mix_Chunk *loaded = nullptr;
+    const auto found = m_sounds.constFind(fullPath);
+    if (found != m_sounds.constEnd())
+        return found->get();
+    std::shared_ptr<const Samples> sound;
     // Only a regular file: opening a pipe or device of that name could wait for ever.
     const QFileInfo info(fullPath);
     QFile file(fullPath);
     if (info.isFile() && info.size() <= std::numeric_limits<int>::max() && file.open(QIODevice::ReadOnly)) {
-        QByteArray wav = file.readAll();
-        trimChunkSizes(wav);
-        loaded = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1);
+        Samples samples = decodeWav(file.readAll());
+        // A header that promises samples it does not have decodes to nothing: nothing to play.
+        if (!samples.empty())
+            sound = std::make_shared<const Samples>(std::move(samples));
     }
-    // A header that promises samples it does not have loads as an empty sound: nothing to play.
-    if (loaded && loaded->alen == 0) {
-        Mix_FreeChunk(loaded);
-        loaded = nullptr;
-    }
-    // Unplayable files are remembered too, so they are not read again on every pointer move.
-    m_chunks.insert(fullPath, loaded);
-    return loaded;
+    m_sounds.insert(fullPath, sound);
+    return sound.get();
 }
 
 void SdlSoundPlayer::preload(const QString &soundsFolder)
@@ -195,108 +190,102 @@ void SdlSoundPlayer::preload(const QString &soundsFolder)
     const QDir folder(soundsFolder);
     const QStringList files = folder.entryList({QStringLiteral("*.wav")}, QDir::Files);
     for (const QString &name : files)
-        chunk(folder.filePath(name));
+        decoded(folder.filePath(name));
 }
 
 void SdlSoundPlayer::play(const QString &fullPath)
 {
     if (!open())
         return;
-    Mix_Chunk *sound = chunk(fullPath);
+    const Samples *sound = decoded(fullPath);
+    SDL_LockAudioDevice(m_device);
     // Any new call ends what is sounding, even when its own file cannot be played.
-    for (Channel &channel : m_channels)
-        if (Mix_Playing(channel.index))
-            channel.cutting.store(true, std::memory_order_release);
-    if (!sound)
-        return;
-    start(freeChannel(), sound);
+    for (Voice &voice : m_voices)
+        if (voice.sound)
+            voice.cutting = true;
+    if (sound) {
+        Voice &voice = freeVoice();
+        voice = Voice{sound, 0, ++m_started, false, 0};
+    }
+    SDL_UnlockAudioDevice(m_device);
+    if (sound) {
+        m_closeTimer.stop();
+        pauseDevice(false);
+    }
 }
 
-SdlSoundPlayer::Channel &SdlSoundPlayer::freeChannel()
+SdlSoundPlayer::Voice &SdlSoundPlayer::freeVoice()
 {
-    Channel *oldest = &m_channels.front();
-    for (Channel &channel : m_channels) {
-        if (!Mix_Playing(channel.index))
-            return channel;
-        if (channel.serial < oldest->serial)
-            oldest = &channel;
+    Voice *oldest = &m_voices.front();
+    for (Voice &voice : m_voices) {
+        if (!voice.sound)
+            return voice;
+        if (voice.serial < oldest->serial)
+            oldest = &voice;
     }
     // Only when sounds come faster than the fades end: the oldest was the first to be cut off.
     return *oldest;
 }
 
-void SdlSoundPlayer::start(Channel &channel, Mix_Chunk *sound)
+bool SdlSoundPlayer::anyVoicePlaying() const
 {
-    // With the channel stopped the audio thread leaves it alone, so its fields can be reset here.
-    Mix_HaltChannel(channel.index);
-    Mix_UnregisterAllEffects(channel.index);
-    channel.serial = ++m_started;
-    channel.cutting.store(false, std::memory_order_relaxed);
-    channel.fadedFrames = 0;
-    channel.haltAsked = false;
-    Mix_RegisterEffect(channel.index, &SdlSoundPlayer::fadeEffect, nullptr, &channel);
-    if (Mix_PlayChannel(channel.index, sound, 0) < 0) {
-        Mix_UnregisterAllEffects(channel.index);
-        return;
-    }
-    m_closeTimer.stop();
-    pauseDevice(false);
+    return std::any_of(m_voices.begin(), m_voices.end(), [](const Voice &voice) { return voice.sound; });
 }
 
-void SdlSoundPlayer::fadeEffect(int, void *stream, int length, void *data)
+void SdlSoundPlayer::mix(void *player, std::uint8_t *stream, int length)
 {
-    // Runs on SDL's audio thread, on this channel's samples before they are mixed.
-    auto &channel = *static_cast<Channel *>(data);
-    if (!channel.cutting.load(std::memory_order_acquire))
-        return;
-    SdlSoundPlayer &player = *channel.owner;
-    const int fadeFrames = player.m_fadeFrames;
-    if (player.m_canFade) {
-        // A straight ramp down to nothing, sample by sample: SDL_mixer's own fade changes the volume
-        // only once a buffer, which still ends the sound with a jump.
-        auto *samples = static_cast<Sint16 *>(stream);
-        const int frames = length / int(sizeof(Sint16)) / player.m_frameSamples;
-        for (int frame = 0; frame < frames; ++frame) {
-            const int gain = std::max(fadeFrames - 1 - channel.fadedFrames, 0);
-            for (int s = 0; s < player.m_frameSamples; ++s) {
-                Sint16 &sample = samples[frame * player.m_frameSamples + s];
-                sample = Sint16(sample * gain / fadeFrames);
+    // Runs on SDL's audio thread, with the device locked.
+    auto &self = *static_cast<SdlSoundPlayer *>(player);
+    auto *out = reinterpret_cast<std::int16_t *>(stream);
+    int frames = length / int(sizeof(std::int16_t));
+    while (frames > 0) {
+        const int block = std::min(frames, int(self.m_mixBuffer.size()));
+        self.mixInto(out, block);
+        out += block;
+        frames -= block;
+    }
+}
+
+void SdlSoundPlayer::mixInto(std::int16_t *out, int frames)
+{
+    std::fill_n(m_mixBuffer.begin(), frames, 0);
+    bool sounded = false;
+    for (Voice &voice : m_voices) {
+        if (!voice.sound)
+            continue;
+        sounded = true;
+        const Samples &samples = *voice.sound;
+        for (int frame = 0; frame < frames && voice.sound; ++frame) {
+            std::int32_t sample = samples[voice.position++];
+            if (voice.cutting) {
+                // A straight ramp down to nothing, sample by sample, so the cut-off ends without a jump.
+                sample = sample * std::max(m_fadeFrames - 1 - voice.fadedFrames, 0) / m_fadeFrames;
+                ++voice.fadedFrames;
             }
-            channel.fadedFrames = std::min(channel.fadedFrames + 1, fadeFrames);
+            m_mixBuffer[std::size_t(frame)] += sample;
+            if (voice.position >= samples.size() || voice.fadedFrames >= m_fadeFrames)
+                voice.sound = nullptr;
         }
-    } else {
-        SDL_memset(stream, 0, std::size_t(length));
-        channel.fadedFrames = fadeFrames;
     }
-    if (channel.fadedFrames >= fadeFrames && !channel.haltAsked) {
-        channel.haltAsked = true;
-        // The channel cannot be stopped from inside the mixing: the user-interface thread does it.
-        QMetaObject::invokeMethod(
-            &player, [&player, index = channel.index, serial = channel.serial] { player.onFaded(index, serial); },
-            Qt::QueuedConnection);
+    for (int frame = 0; frame < frames; ++frame)
+        out[frame] = std::int16_t(std::clamp<std::int32_t>(m_mixBuffer[std::size_t(frame)], INT16_MIN, INT16_MAX));
+    if (sounded && !anyVoicePlaying()) {
+        // Pausing takes the device's lock, which this thread holds: the user-interface thread does it.
+        QMetaObject::invokeMethod(this, &SdlSoundPlayer::onSilent, Qt::QueuedConnection);
     }
 }
 
-void SdlSoundPlayer::onFaded(int index, quint64 serial)
+void SdlSoundPlayer::onSilent()
 {
-    const Channel &channel = m_channels[std::size_t(index)];
-    if (channel.serial == serial && channel.cutting.load(std::memory_order_relaxed))
-        Mix_HaltChannel(index);
-}
-
-void SdlSoundPlayer::channelFinished(int)
-{
-    // Runs on SDL's audio thread, which holds the audio lock: hand over to the user-interface thread.
-    if (SdlSoundPlayer *player = s_player.load())
-        QMetaObject::invokeMethod(player, &SdlSoundPlayer::onChannelFinished, Qt::QueuedConnection);
-}
-
-void SdlSoundPlayer::onChannelFinished()
-{
-    if (m_open && Mix_Playing(-1) == 0) {
-        pauseDevice(true);
-        m_closeTimer.start();
-    }
+    if (!m_open)
+        return;
+    SDL_LockAudioDevice(m_device);
+    const bool busy = anyVoicePlaying();
+    SDL_UnlockAudioDevice(m_device);
+    if (busy)
+        return;
+    pauseDevice(true);
+    m_closeTimer.start();
 }
 
 bool SdlSoundPlayer::isDevicePaused() const

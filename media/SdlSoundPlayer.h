@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sound player the game runs with, on SDL2_mixer: every WAV is decoded once and kept, so a sound
-// starts within a few milliseconds of the call; one voice, so a new sound cuts off the last.
+// The sound player the game runs with, on SDL2's audio device and a small mixer of its own: every WAV
+// is decoded once and kept, so a sound starts within a few milliseconds of the call; one voice, so a
+// new sound cuts off the last, which fades out meanwhile.
 #pragma once
 
 #include "SoundPlayer.h"
@@ -12,8 +13,9 @@
 
 #include <array>
 #include <atomic>
-
-struct Mix_Chunk;
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 class SdlSoundPlayer : public QObject, public SoundPlayer
 {
@@ -36,49 +38,42 @@ public:
     bool isDeviceOpen() const { return m_open; }
 
 private:
-    // One mixer channel. The program's single voice moves to a free channel for each new sound, so
-    // the sound it cuts off can fade out on its own channel meanwhile.
-    struct Channel
+    // A decoded sound in the device's format: mono, signed 16-bit, at the device's rate.
+    using Samples = std::vector<std::int16_t>;
+
+    // What plays. The program has one voice, but a sound it cuts off fades out on a voice of its own
+    // while the next starts. Touched only with the device locked, or by the audio thread.
+    struct Voice
     {
-        SdlSoundPlayer *owner = nullptr;
-        int index = 0;
-        // Counts the sounds started on this channel, so a late message about an earlier one is ignored.
+        const Samples *sound = nullptr;
+        std::size_t position = 0;
         quint64 serial = 0;
-        // Set by the user-interface thread; the audio thread then fades the sound out.
-        std::atomic<bool> cutting{false};
-        // Audio thread only, while the channel plays.
+        bool cutting = false;
         int fadedFrames = 0;
-        bool haltAsked = false;
     };
 
     bool open();
     bool openDevice();
     void closeDevice();
-    Mix_Chunk *chunk(const QString &fullPath);
-    Channel &freeChannel();
-    void start(Channel &channel, Mix_Chunk *sound);
-    void onFaded(int index, quint64 serial);
-    void onChannelFinished();
-    static void channelFinished(int channel);
-    static void fadeEffect(int channel, void *stream, int length, void *data);
+    const Samples *decoded(const QString &fullPath);
+    Voice &freeVoice();
+    bool anyVoicePlaying() const;
+    void onSilent();
     void pauseDevice(bool pause);
+    static void mix(void *player, std::uint8_t *stream, int length);
+    void mixInto(std::int16_t *out, int frames);
 
     bool m_triedOpen = false;
     // Sound works on this machine: the device opened once.
     bool m_available = false;
     bool m_open = false;
-    // The format the kept sounds were decoded for.
-    int m_frequency = 0;
-    unsigned short m_format = 0;
-    int m_channelsOut = 0;
-    QTimer m_closeTimer;
-    bool m_paused = false;
     unsigned int m_device = 0;
-    // The mixer's output: samples a frame, and frames in one cut's fade.
-    int m_frameSamples = 2;
-    int m_fadeFrames = 0;
-    bool m_canFade = false;
-    std::array<Channel, 4> m_channels;
+    bool m_paused = false;
+    QTimer m_closeTimer;
+    int m_fadeFrames = 1;
+    std::array<Voice, 4> m_voices;
     quint64 m_started = 0;
-    QHash<QString, Mix_Chunk *> m_chunks;
+    // Unplayable files are kept as null, so they are not read again on every pointer move.
+    QHash<QString, std::shared_ptr<const Samples>> m_sounds;
+    std::vector<std::int32_t> m_mixBuffer;
 };

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -72,10 +73,11 @@ bool Form::Unload()
         return false;
     // A modal box or dialog of this window's own is running its loop further down the stack: the
     // window must outlive it. A button's delayed click (from an access key) can still ask for this.
-    for (QWidget *box = QApplication::activeModalWidget(); box && box != m_window; box = box->parentWidget()) {
-        if (box->parentWidget() == m_window)
+    // It may be under another box by now, so every dialog of the window counts, not the top one alone.
+    const auto dialogs = m_window->findChildren<QDialog *>();
+    for (const QDialog *dialog : dialogs)
+        if (dialog->isVisible() && dialog->isModal())
             return false;
-    }
     m_unloading = true;
     bool cancel = false;
     try {

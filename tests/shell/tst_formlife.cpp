@@ -92,25 +92,41 @@ void tst_formlife::closeBoxRaisesUnload()
 void tst_formlife::windowOutlivesItsOwnBox_data()
 {
     QTest::addColumn<bool>("byCloseBox");
-    QTest::newRow("close box") << true;
+    QTest::addColumn<bool>("underAnotherBox");
+    QTest::newRow("close box") << true << false;
     // An access key's click lands a moment later, when the key that opened the box has run.
-    QTest::newRow("delayed click unloading it") << false;
+    QTest::newRow("delayed click unloading it") << false << false;
+    QTest::newRow("delayed click, another box above") << false << true;
 }
 
 void tst_formlife::windowOutlivesItsOwnBox()
 {
     QFETCH(bool, byCloseBox);
+    QFETCH(bool, underAnotherBox);
     FakePlatform platform;
     StubForm form(QStringLiteral("frmStub"), platform.services());
     form.Show();
     // Destroying the window behind a modal box would destroy the box, its child, while the box runs.
     bool unloadedDuringBox = true;
-    QTimer::singleShot(0, this, [&] {
+    const auto unload = [&] {
         if (byCloseBox)
             form.window()->close();
         else
             form.Unload();
         unloadedDuringBox = !form.isLoaded();
+    };
+    QTimer::singleShot(0, this, [&] {
+        if (underAnotherBox) {
+            // A box of no window's, such as an error report, comes up over the window's own.
+            QTimer::singleShot(0, this, [&] {
+                unload();
+                QApplication::activeModalWidget()->close();
+            });
+            QMessageBox top(QMessageBox::Critical, QStringLiteral("Pipwick"), QStringLiteral("Overflow"));
+            top.exec();
+        } else {
+            unload();
+        }
         QApplication::activeModalWidget()->close();
     });
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Incorrect Answer"),

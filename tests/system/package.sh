@@ -14,7 +14,7 @@ deb=$(ls "$scratch"/out/*.deb)
 echo "package: $(basename "$deb")"
 dpkg-deb --field "$deb" Depends
 dpkg-deb --field "$deb" Depends | grep -q 'libqt6widgets6' || { echo "FAIL: no Qt 6 runtime dependency"; exit 1; }
-dpkg-deb --field "$deb" Depends | grep -q 'libsdl2-mixer' || { echo "FAIL: no SDL2_mixer runtime dependency"; exit 1; }
+dpkg-deb --field "$deb" Depends | grep -q 'libsdl2-2' || { echo "FAIL: no SDL2 runtime dependency"; exit 1; }
 
 dpkg -x "$deb" "$scratch/root"
 root=$scratch/root

@@ -170,7 +170,16 @@ class Player:
                 return
             except AssertionError as error:
                 failure = error
-        raise AssertionError(f"{failure}\n{self.describe_windows()}\n{self.stacks()}")
+        described = self.describe_windows()
+        # Tell a program that is stuck from one that sleeps through an event until the next comes.
+        window = windows[-1][0]
+        try:
+            self.program.move(*self.random_point(window))
+            self.program.ping(window, 10.0)
+            woke = "it answered once the pointer moved"
+        except (AssertionError, XError):
+            woke = "it did not answer after a pointer move either"
+        raise AssertionError(f"{failure}; {woke}\n{described}\n{self.stacks()}")
 
     def describe_windows(self):
         lines = ["the program's windows:"]
