@@ -16,8 +16,8 @@
 
 namespace {
 constexpr int Frequency = 44100;
-// 512 frames keep a sound's start within about 12 ms of the call.
-constexpr int BufferFrames = 512;
+// 256 frames (5.8 ms) keep a sound's start within a few milliseconds of the call.
+constexpr int BufferFrames = 256;
 // A sound cut off by the next one fades out over this long, so the cut does not click.
 constexpr int CutFadeMs = 6;
 
