@@ -130,6 +130,8 @@ def play_questions(program, questions):
                     break
                 time.sleep(0.005)
             if wrong:
+                # The box may not have taken the keyboard yet: give it the focus, as a click would.
+                program.focus(program.wait_for_title("Incorrect Answer"))
                 program.key("Return")
                 program.wait(lambda: "Incorrect Answer" not in program.titles(), 5, "the box to close")
                 continue

@@ -1,20 +1,104 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "AnimatedPicture.h"
 
-#include <QFileInfo>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImageReader>
-#include <QMovie>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 // A GIF that claims to be larger than this is not one of ours; don't let it allocate.
 constexpr int MaximumSide = 4096;
-}
+// Every frame is kept decoded; a file that would take more than this is cut short.
+constexpr qint64 MaximumPixels = 32 * 1024 * 1024;
+// Browsers show frames that declare no delay for this long; a shorter delay is stretched to the least.
+constexpr int DefaultDelayMs = 100;
+constexpr int LeastDelayMs = 20;
+// Frames due this close together are shown in the same pass, so the screen is painted once.
+constexpr int SlackMs = 8;
+} // namespace
+
+// One timer for every animation on screen. Animations whose frames fall due together move on in the
+// same tick and are painted in one pass, instead of each waking the program on its own.
+class AnimationClock : public QObject
+{
+public:
+    static AnimationClock &instance()
+    {
+        // Dies with the application object, which owns every timer.
+        if (!s_clock)
+            s_clock = new AnimationClock(QCoreApplication::instance());
+        return *s_clock;
+    }
+    static AnimationClock *existing() { return s_clock; }
+
+    qint64 now() const { return m_elapsed.elapsed(); }
+
+    void add(AnimatedPicture *picture)
+    {
+        if (!m_pictures.contains(picture))
+            m_pictures.append(picture);
+        schedule();
+    }
+
+    void remove(AnimatedPicture *picture)
+    {
+        m_pictures.removeOne(picture);
+        schedule();
+    }
+
+private:
+    explicit AnimationClock(QObject *parent) : QObject(parent)
+    {
+        m_elapsed.start();
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &AnimationClock::tick);
+    }
+
+    void tick()
+    {
+        const qint64 time = now() + SlackMs;
+        // A picture may stop others while moving on; go over a copy.
+        const QList<AnimatedPicture *> pictures = m_pictures;
+        for (AnimatedPicture *picture : pictures)
+            if (m_pictures.contains(picture) && picture->m_due <= time)
+                picture->advance(now());
+        schedule();
+    }
+
+    void schedule()
+    {
+        qint64 next = std::numeric_limits<qint64>::max();
+        for (const AnimatedPicture *picture : std::as_const(m_pictures))
+            next = std::min(next, picture->m_due);
+        if (next == std::numeric_limits<qint64>::max()) {
+            m_timer.stop();
+            return;
+        }
+        m_timer.start(int(std::clamp<qint64>(next - now(), 0, std::numeric_limits<int>::max())));
+    }
+
+    static inline QPointer<AnimationClock> s_clock;
+    QElapsedTimer m_elapsed;
+    QTimer m_timer;
+    QList<AnimatedPicture *> m_pictures;
+};
 
 AnimatedPicture::AnimatedPicture(QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+AnimatedPicture::~AnimatedPicture()
+{
+    stop();
 }
 
 QColor AnimatedPicture::backColor()
@@ -24,71 +108,87 @@ QColor AnimatedPicture::backColor()
 
 void AnimatedPicture::setFile(const QString &path)
 {
+    stop();
     m_file = path;
-    delete m_movie;
-    m_movie = nullptr;
+    m_frames.clear();
+    m_delays.clear();
+    m_frame = 0;
 
-    QImageReader probe(path);
-    const QSize size = probe.size();
-    if (!probe.canRead() || size.width() > MaximumSide || size.height() > MaximumSide)
-        return;
-
-    m_movie = new QMovie(path, QByteArray(), this);
-    m_movie->setCacheMode(QMovie::CacheAll);
-    if (!m_movie->isValid()) {
-        delete m_movie;
-        m_movie = nullptr;
-        return;
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (reader.canRead() && size.width() <= MaximumSide && size.height() <= MaximumSide) {
+        qint64 pixels = 0;
+        QImage image;
+        // A broken frame ends the animation there: the frames before it still play.
+        while (reader.read(&image)) {
+            if (image.width() > MaximumSide || image.height() > MaximumSide)
+                break;
+            pixels += qint64(image.width()) * image.height();
+            if (pixels > MaximumPixels)
+                break;
+            const int delay = reader.nextImageDelay();
+            m_frames.append(QPixmap::fromImage(image));
+            m_delays.append(delay <= 0 ? DefaultDelayMs : std::max(delay, LeastDelayMs));
+            if (!reader.supportsAnimation())
+                break;
+        }
     }
-    m_frameShown = false;
-    connect(m_movie, &QMovie::updated, this, qOverload<>(&QWidget::update));
-    connect(m_movie, &QMovie::frameChanged, this, [this] { m_frameShown = true; });
-    // Queued: a movie with no readable frame finishes inside start(), and restarting it there would
-    // recurse until the stack runs out. The movie is the context, so a replaced movie never answers.
-    connect(m_movie, &QMovie::finished, m_movie, [this] { movieFinished(); }, Qt::QueuedConnection);
+    update();
     if (isVisible())
-        m_movie->start();
-}
-
-void AnimatedPicture::movieFinished()
-{
-    if (!m_movie || m_movie->state() != QMovie::NotRunning)
-        return;
-    if (!m_frameShown) {
-        // Nothing in the file could be shown: keep the plain ground rather than retrying for ever.
-        m_movie->deleteLater();
-        m_movie = nullptr;
-        update();
-        return;
-    }
-    // A GIF without a loop count, or with a broken frame, ends early; start again from the top
-    // rather than freezing. A single picture simply stays.
-    if (isVisible() && m_movie->frameCount() != 1)
-        m_movie->start();
+        start();
 }
 
 bool AnimatedPicture::hasAnimation() const
 {
-    return m_movie != nullptr;
+    return !m_frames.isEmpty();
 }
 
 bool AnimatedPicture::isPlaying() const
 {
-    return m_movie && m_movie->state() == QMovie::Running;
+    return m_playing;
+}
+
+void AnimatedPicture::start()
+{
+    if (m_frames.isEmpty() || m_playing)
+        return;
+    m_playing = true;
+    // A single picture simply stays: the clock never wakes for it.
+    if (m_frames.size() > 1) {
+        AnimationClock &clock = AnimationClock::instance();
+        m_due = clock.now() + m_delays[m_frame];
+        clock.add(this);
+    }
+    update();
+}
+
+void AnimatedPicture::stop()
+{
+    if (!m_playing)
+        return;
+    m_playing = false;
+    if (AnimationClock *clock = AnimationClock::existing())
+        clock->remove(this);
+}
+
+void AnimatedPicture::advance(qint64 now)
+{
+    m_frame = (m_frame + 1) % m_frames.size();
+    // Keep the file's pace; after a stall, go on from now rather than rushing to catch up.
+    m_due = std::max(m_due + m_delays[m_frame], now + 1);
+    update();
 }
 
 void AnimatedPicture::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_movie)
-        m_movie->start();
+    start();
 }
 
 void AnimatedPicture::hideEvent(QHideEvent *event)
 {
-    // Hidden animations cost nothing: stop the movie's timer.
-    if (m_movie)
-        m_movie->stop();
+    // Hidden animations cost nothing: the clock no longer wakes for them.
+    stop();
     QWidget::hideEvent(event);
 }
 
@@ -96,11 +196,9 @@ void AnimatedPicture::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), backColor());
-    if (!m_movie)
+    if (m_frames.isEmpty())
         return;
-    const QPixmap frame = m_movie->currentPixmap();
-    if (frame.isNull())
-        return;
+    const QPixmap &frame = m_frames[m_frame];
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The GIFs are made for these controls; a different size is fitted into the rectangle.
     if (frame.size() == size())

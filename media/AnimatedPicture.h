@@ -3,10 +3,10 @@
 // ground while it is visible. A missing or broken file leaves the plain grey ground.
 #pragma once
 
+#include <QList>
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
-
-class QMovie;
 
 class AnimatedPicture : public QWidget
 {
@@ -14,6 +14,7 @@ class AnimatedPicture : public QWidget
 
 public:
     explicit AnimatedPicture(QWidget *parent = nullptr);
+    ~AnimatedPicture() override;
 
     // Light grey, &H00C0C0C0&.
     static QColor backColor();
@@ -30,10 +31,18 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void movieFinished();
+    friend class AnimationClock;
+    void start();
+    void stop();
+    // Called by the clock at `now` (its milliseconds): moves on to the frames that are due.
+    void advance(qint64 now);
 
     QString m_file;
-    QMovie *m_movie = nullptr;
-    // Whether the current movie has shown any frame since it was loaded.
-    bool m_frameShown = false;
+    // Every frame decoded once, with how long it stays.
+    QList<QPixmap> m_frames;
+    QList<int> m_delays;
+    qsizetype m_frame = 0;
+    bool m_playing = false;
+    // When the next frame is due, on the clock.
+    qint64 m_due = 0;
 };
