@@ -3,7 +3,40 @@
 
 #include "Twips.h"
 
+#include <QGuiApplication>
 #include <QScreen>
+
+#if defined(PIPWICK_HAVE_XCB) && defined(QT_FEATURE_xcb) && QT_FEATURE_xcb == 1
+#include <xcb/xcb.h>
+#define PIPWICK_SERVER_PAINTS 1
+#endif
+
+namespace {
+// The backdrop is one flat colour over the whole screen. On X11 the display server fills the window
+// with it by itself, so the program keeps no screen-sized picture of it (five megabytes and more).
+// Elsewhere the toolkit paints it as any window.
+bool letServerPaint(QWidget *window)
+{
+#ifdef PIPWICK_SERVER_PAINTS
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return false;
+    const QColor colour = window->palette().color(QPalette::Window);
+    // The default visual of a 24-bit display: 0xRRGGBB.
+    const quint32 pixel = colour.rgb() & 0xFFFFFFu;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(window->winId());
+    xcb_change_window_attributes(connection, id, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_flush(connection);
+    // Nothing to paint: the toolkit then never makes its picture of the window.
+    window->setUpdatesEnabled(false);
+    return true;
+#else
+    Q_UNUSED(window);
+    return false;
+#endif
+}
+} // namespace
 
 frmBackDrop::frmBackDrop(const Services &services)
     : Form(QStringLiteral("frmBackDrop"), services)
@@ -29,5 +62,6 @@ void frmBackDrop::showFirstTime(QWidget *window)
     // no restore button, so its restored size is never seen.
     if (QScreen *screen = window->screen())
         window->setGeometry(screen->availableGeometry());
+    letServerPaint(window);
     window->showMaximized();
 }

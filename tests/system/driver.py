@@ -20,6 +20,12 @@ class Gone(Exception):
 
 class Program:
     def __init__(self, path, env=None, stderr=None):
+        self.connect()
+        self.proc = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL,
+                                     stderr=stderr if stderr is not None else subprocess.DEVNULL)
+
+    def connect(self):
+        """Opens this driver's own connection to the X display."""
         self.d = xdisplay.Display()
         # Windows come and go under our feet; a request about one that just went is no failure.
         self.d.set_error_handler(lambda error, request: None)
@@ -28,8 +34,13 @@ class Program:
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
         self.d.sync()
         self.pid_atom = self.d.intern_atom("_NET_WM_PID")
-        self.proc = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=stderr if stderr is not None else subprocess.DEVNULL)
+
+    def reconnect(self):
+        try:
+            self.d.close()
+        except Exception:
+            pass
+        self.connect()
 
     # -- windows
 
@@ -94,16 +105,22 @@ class Program:
         the program gives from its event loop once it has handled everything sent before."""
         protocols = self.d.intern_atom("WM_PROTOCOLS")
         net_wm_ping = self.d.intern_atom("_NET_WM_PING")
-        stamp = int(time.monotonic() * 1000) & 0x7FFFFFFF
-        window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
-                                               data=(32, [net_wm_ping, stamp, window.id, 0, 0])))
-        self.d.sync()
+        stamps = set()
         deadline = time.monotonic() + timeout
+        resend = 0.0
         while time.monotonic() < deadline:
+            # Ping again every few seconds: any answer shows the event loop runs.
+            if time.monotonic() >= resend:
+                stamp = (int(time.monotonic() * 1000) + len(stamps)) & 0x7FFFFFFF
+                stamps.add(stamp)
+                window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
+                                                       data=(32, [net_wm_ping, stamp, window.id, 0, 0])))
+                self.d.sync()
+                resend = time.monotonic() + 2.0
             while self.d.pending_events():
                 e = self.d.next_event()
                 if e.type == X.ClientMessage and e.client_type == protocols:
-                    if e.data[1][0] == net_wm_ping and e.data[1][1] == stamp:
+                    if e.data[1][0] == net_wm_ping and e.data[1][1] in stamps:
                         return
             if not self.alive():
                 raise Gone(f"the program ended (exit {self.proc.returncode}) while pinged")

@@ -38,6 +38,11 @@ wait_for '[ "$(windows Pipwick | wc -l)" -ge 2 ] && [ -z "$(windows Quillmoor)" 
     || fail "the menu over the backdrop did not replace the splash"
 sleep 0.5
 import -window root "$shots/menu.png" 2>/dev/null
+# The backdrop is one flat colour, filled by the X server: the same light colour all round the menu.
+ground=$(convert "$shots/menu.png" -format '%[pixel:p{5,1000}] %[pixel:p{1270,5}] %[pixel:p{640,1010}] %[pixel:p{20,500}]' info: 2>/dev/null)
+read -r first _ <<<"$ground"
+for colour in $ground; do [ "$colour" = "$first" ] || fail "the backdrop is not one colour: $ground"; done
+case "$first" in srgb\(0,0,0\)|"") fail "the backdrop is black or missing: $ground" ;; esac
 kill -0 "$pid" 2>/dev/null || fail "the program died"
 
 kill -TERM "$pid"
