@@ -85,12 +85,11 @@ SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
 
 SdlSoundPlayer::~SdlSoundPlayer()
 {
-    if (m_available) {
-        // Closing waits for the audio thread, so nothing of ours runs on it afterwards.
-        if (m_open)
-            SDL_CloseAudioDevice(m_device);
+    // Closing waits for the audio thread, so nothing of ours runs on it afterwards.
+    if (m_open)
+        SDL_CloseAudioDevice(m_device);
+    if (m_initialised)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
 }
 
 bool SdlSoundPlayer::isOpen()
@@ -98,10 +97,10 @@ bool SdlSoundPlayer::isOpen()
     return open();
 }
 
-bool SdlSoundPlayer::open()
+bool SdlSoundPlayer::initAudio()
 {
-    if (!m_triedOpen) {
-        m_triedOpen = true;
+    if (!m_triedInit) {
+        m_triedInit = true;
         // Without this SDL installs its own signal handlers, and the program would ignore SIGTERM.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pipwick");
@@ -109,16 +108,26 @@ bool SdlSoundPlayer::open()
             qWarning("Pipwick: no sound: %s", SDL_GetError());
             return false;
         }
-        if (!openDevice()) {
-            qWarning("Pipwick: no sound: %s", SDL_GetError());
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-            return false;
-        }
-        m_available = true;
-        return true;
+        m_initialised = true;
     }
-    // Closed after a silence: open it again for the sound that wants it.
-    return m_available && (m_open || openDevice());
+    return m_initialised;
+}
+
+bool SdlSoundPlayer::open()
+{
+    if (!initAudio() || m_deviceFailed)
+        return false;
+    // The device is opened by the first sound, and again after each silence that closed it.
+    if (m_open)
+        return true;
+    if (openDevice())
+        return true;
+    if (!m_everOpened) {
+        // No device on this machine: say so once, and play silence from now on.
+        qWarning("Pipwick: no sound: %s", SDL_GetError());
+        m_deviceFailed = true;
+    }
+    return false;
 }
 
 bool SdlSoundPlayer::openDevice()
@@ -136,6 +145,7 @@ bool SdlSoundPlayer::openDevice()
     m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (m_device == 0)
         return false;
+    m_everOpened = true;
     m_fadeFrames = std::max(Frequency * CutFadeMs / 1000, 1);
     m_mixBuffer.assign(std::size_t(std::max<int>(have.samples, BufferFrames)), 0);
     for (Voice &voice : m_voices)
@@ -185,7 +195,9 @@ const SdlSoundPlayer::Samples *SdlSoundPlayer::decoded(const QString &fullPath)
 
 void SdlSoundPlayer::preload(const QString &soundsFolder)
 {
-    if (!open())
+    // Decoding needs no device: it is opened by the first sound, so an open device that plays
+    // nothing costs no CPU while the game starts.
+    if (!initAudio())
         return;
     const QDir folder(soundsFolder);
     const QStringList files = folder.entryList({QStringLiteral("*.wav")}, QDir::Files);

@@ -25,11 +25,12 @@ public:
     explicit SdlSoundPlayer(QObject *parent = nullptr);
     ~SdlSoundPlayer() override;
 
-    // Opens the device and decodes every .wav in the folder; later plays of those files start at once.
+    // Decodes every .wav in the folder; later plays of those files start at once.
     void preload(const QString &soundsFolder);
     void play(const QString &fullPath) override;
 
-    // False when no sound device could be opened: every play is then silent.
+    // Opens the device if it is closed; false when no sound device could be opened, and every play is
+    // then silent.
     bool isOpen();
     // True while the device is open and paused because nothing plays.
     bool isDevicePaused() const;
@@ -52,6 +53,7 @@ private:
         int fadedFrames = 0;
     };
 
+    bool initAudio();
     bool open();
     bool openDevice();
     void closeDevice();
@@ -63,9 +65,12 @@ private:
     static void mix(void *player, std::uint8_t *stream, int length);
     void mixInto(std::int16_t *out, int frames);
 
-    bool m_triedOpen = false;
-    // Sound works on this machine: the device opened once.
-    bool m_available = false;
+    bool m_triedInit = false;
+    bool m_initialised = false;
+    // The device opened once: sound works on this machine.
+    bool m_everOpened = false;
+    // The first open failed: there is no device, and every play is silent.
+    bool m_deviceFailed = false;
     bool m_open = false;
     unsigned int m_device = 0;
     bool m_paused = false;
