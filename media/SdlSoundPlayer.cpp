@@ -195,10 +195,11 @@ const SdlSoundPlayer::Samples *SdlSoundPlayer::decoded(const QString &fullPath)
 
 void SdlSoundPlayer::preload(const QString &soundsFolder)
 {
-    // Decoding needs no device: it is opened by the first sound, so an open device that plays
-    // nothing costs no CPU while the game starts.
-    if (!initAudio())
+    // The first open of a process is slow (about 80 ms to the first sound, against a few ms later
+    // on): open it once now, and close it at once, as an open device that plays nothing costs CPU.
+    if (!open())
         return;
+    closeDevice();
     const QDir folder(soundsFolder);
     const QStringList files = folder.entryList({QStringLiteral("*.wav")}, QDir::Files);
     for (const QString &name : files)
