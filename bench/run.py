@@ -155,7 +155,9 @@ def run_game(pipwick, idle_seconds, questions):
         program.focus(window)
         time.sleep(0.3)
         play_questions(program, questions)
-        time.sleep(1.0)
+        # The last answer's cheer (3 s at the most) plays and the sound device closes 3 s into the
+        # silence after it; then only the two animations are left running.
+        time.sleep(7.0)
         mem = memory_kib(program.proc.pid)
         return {
             f"VmRSS, {questions} questions (MiB)": mem["VmRSS"] / 1024,

@@ -161,12 +161,7 @@ void SdlSoundPlayer::closeDevice()
 {
     // An open device wakes the audio thread about ninety times a second even while it is paused (SDL
     // feeds silence to the sound server). The kept sounds stay decoded; reopening takes a few ms.
-    if (!m_open)
-        return;
-    SDL_LockAudioDevice(m_device);
-    const bool busy = anyVoicePlaying();
-    SDL_UnlockAudioDevice(m_device);
-    if (busy)
+    if (!m_open || soundsPlaying())
         return;
     SDL_CloseAudioDevice(m_device);
     m_open = false;
@@ -245,6 +240,14 @@ bool SdlSoundPlayer::anyVoicePlaying() const
     return std::any_of(m_voices.begin(), m_voices.end(), [](const Voice &voice) { return voice.sound; });
 }
 
+bool SdlSoundPlayer::soundsPlaying() const
+{
+    SDL_LockAudioDevice(m_device);
+    const bool playing = anyVoicePlaying();
+    SDL_UnlockAudioDevice(m_device);
+    return playing;
+}
+
 void SdlSoundPlayer::mix(void *player, std::uint8_t *stream, int length)
 {
     // Runs on SDL's audio thread, with the device locked.
@@ -290,12 +293,7 @@ void SdlSoundPlayer::mixInto(std::int16_t *out, int frames)
 
 void SdlSoundPlayer::onSilent()
 {
-    if (!m_open)
-        return;
-    SDL_LockAudioDevice(m_device);
-    const bool busy = anyVoicePlaying();
-    SDL_UnlockAudioDevice(m_device);
-    if (busy)
+    if (!m_open || soundsPlaying())
         return;
     pauseDevice(true);
     m_closeTimer.start();

@@ -59,7 +59,10 @@ private:
     void closeDevice();
     const Samples *decoded(const QString &fullPath);
     Voice &freeVoice();
+    // Audio thread, or with the device locked.
     bool anyVoicePlaying() const;
+    // From the user-interface thread, with the device open.
+    bool soundsPlaying() const;
     void onSilent();
     void pauseDevice(bool pause);
     static void mix(void *player, std::uint8_t *stream, int length);
