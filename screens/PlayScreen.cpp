@@ -7,6 +7,7 @@
 #include "FontChooser.h"
 #include "Invariant.h"
 #include "LetterLabel.h"
+#include "MessageBoxService.h"
 #include "PictureBox.h"
 #include "Playback.h"
 #include "ProgramFolder.h"
@@ -353,6 +354,13 @@ void PlayScreen::cmdFontAnswer_Click()
         return;
     for (LetterLabel *answer : lblAnswer)
         applyChoice(answer, choice);
+}
+
+bool PlayScreen::confirmQuit()
+{
+    const int answer = services().messages->show(QStringLiteral("Are you sure you want to quit this game?"),
+                                                  MessageStyle::YesNoExclamation, QStringLiteral("Quit This Game?"));
+    return answer != MessageAnswer::No;
 }
 
 bool PlayScreen::soundOn() const

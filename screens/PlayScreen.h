@@ -72,6 +72,9 @@ public:
     LetterLabel *questionLabel() const { return m_questionLabel; }
 
 protected:
+    // Asks "Are you sure you want to quit this game?"; false when the answer is No.
+    bool confirmQuit();
+
     // Where the shared controls stand on a screen, in twips, and how they are captioned.
     struct Layout
     {

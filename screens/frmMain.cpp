@@ -193,10 +193,7 @@ void frmMain::Form_Unload(bool &cancel)
 {
     Form &menu = (*services().forms)[QStringLiteral("frmMenu")];
     try {
-        const int answer = services().messages->show(QStringLiteral("Are you sure you want to quit this game?"),
-                                                      MessageStyle::YesNoExclamation,
-                                                      QStringLiteral("Quit This Game?"));
-        if (answer == MessageAnswer::No) {
+        if (!confirmQuit()) {
             cancel = true;
             return;
         }

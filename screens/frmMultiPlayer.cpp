@@ -210,10 +210,7 @@ void frmMultiPlayer::Form_Unload(bool &cancel)
     try {
         // Once a team has 21 the match is decided and there is nothing to lose by leaving.
         if (TeamMatch::closeNeedsConfirmation(lblBlueScore->text(), lblRedScore->text())) {
-            const int answer = services().messages->show(QStringLiteral("Are you sure you want to quit this game?"),
-                                                          MessageStyle::YesNoExclamation,
-                                                          QStringLiteral("Quit This Game?"));
-            if (answer == MessageAnswer::No) {
+            if (!confirmQuit()) {
                 cancel = true;
                 return;
             }

@@ -50,6 +50,39 @@ QByteArray wavHeader(quint32 dataBytes, quint16 channels = 1, quint32 riffBytes 
     return header;
 }
 
+// The same tone in another format than the game's own, which the player converts as it decodes.
+QByteArray toneWavIn(double frequency, double seconds, int rate, quint16 channels, quint16 bits)
+{
+    const int count = int(seconds * rate);
+    const int ramp = rate / 200;
+    const int bytesPerSample = bits / 8;
+    QByteArray data;
+    data.reserve(count * channels * bytesPerSample);
+    for (int i = 0; i < count; ++i) {
+        const double edge = std::min({1.0, double(i) / ramp, double(count - 1 - i) / ramp});
+        const double value = ToneAmplitude * edge * std::sin(2 * M_PI * frequency * i / rate);
+        for (int c = 0; c < channels; ++c) {
+            if (bits == 8) {
+                data.append(char(quint8(128 + std::lround(value / 256))));
+            } else {
+                const auto sample = qint16(std::lround(value));
+                data.append(char(sample & 0xFF)).append(char((sample >> 8) & 0xFF));
+            }
+        }
+    }
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + data.size());
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << channels << quint32(rate) << quint32(rate * channels * bytesPerSample)
+        << quint16(channels * bytesPerSample) << bits;
+    out.writeRawData("data", 4);
+    out << quint32(data.size());
+    return header + data;
+}
+
 // A sine tone, 16-bit mono, with 5 ms ramps at both ends so that it makes no click of its own.
 QByteArray toneWav(double frequency, double seconds, int amplitude = ToneAmplitude)
 {
@@ -260,6 +293,7 @@ class tst_SdlSound : public QObject
 private slots:
     void initTestCase();
     void noSoundDevice();
+    void playsWholeSound_data();
     void playsWholeSound();
     void newSoundCutsOffTheOld_data();
     void newSoundCutsOffTheOld();
@@ -302,6 +336,9 @@ void tst_SdlSound::initTestCase()
     writeFile(sound(QStringLiteral("Middle.wav")), toneWav(880, 4.0));
     writeFile(sound(QStringLiteral("Short.wav")), toneWav(1760, 0.3));
     writeFile(sound(QStringLiteral("Half.wav")), toneWav(440, 0.5));
+    writeFile(sound(QStringLiteral("HalfStereo.wav")), toneWavIn(440, 0.5, Rate, 2, 16));
+    writeFile(sound(QStringLiteral("Half22k.wav")), toneWavIn(440, 0.5, 22050, 1, 16));
+    writeFile(sound(QStringLiteral("Half8bit48k.wav")), toneWavIn(440, 0.5, 48000, 1, 8));
     writeFile(sound(QStringLiteral("Quiet.wav")), wavHeader(Rate * 2) + QByteArray(Rate * 2, '\0'));
     writeFile(sound(QStringLiteral("Preloaded.wav")), toneWav(880, 0.4));
     // The folder that is preloaded also holds things that only look like sounds.
@@ -403,12 +440,23 @@ void tst_SdlSound::noSoundDevice()
     driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
 }
 
+void tst_SdlSound::playsWholeSound_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("16-bit mono 44.1 kHz, as the game's own") << QStringLiteral("Half.wav");
+    // Sounds replaced by hand come in any format; the player converts them when it decodes them.
+    QTest::newRow("16-bit stereo 44.1 kHz") << QStringLiteral("HalfStereo.wav");
+    QTest::newRow("16-bit mono 22.05 kHz") << QStringLiteral("Half22k.wav");
+    QTest::newRow("8-bit mono 48 kHz") << QStringLiteral("Half8bit48k.wav");
+}
+
 void tst_SdlSound::playsWholeSound()
 {
+    QFETCH(QString, file);
     REQUIRE_REAL_SOUND();
     QVERIFY(recordFor(0.2));
     const qsizetype mark = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Half.wav")));
+    m_player->play(sound(file));
     Heard heard;
     QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.3); }, 10000, heard),
              qPrintable(heard.describe()));
