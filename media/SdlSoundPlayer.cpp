@@ -46,14 +46,14 @@ void trimChunkSizes(QByteArray &wav)
 std::vector<std::int16_t> decodeWav(QByteArray wav)
 {
     trimChunkSizes(wav);
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec source{};
     Uint8 *data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1, &spec, &data, &length))
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1, &source, &data, &length))
         return {};
     std::vector<std::int16_t> samples;
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, Frequency);
+    const int built = SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, 1, Frequency);
     if (length == 0) {
         // A header without samples: nothing to play.
     } else if (built == 0) {

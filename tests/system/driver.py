@@ -51,16 +51,23 @@ class Program:
         except Exception:
             return None
 
+    def app_pid(self):
+        """The process whose windows are the program's: the one started."""
+        return self.proc.pid
+
     def windows(self):
         """The program's visible top-level windows, as (window, title), newest last."""
         found = []
+        pid = self.app_pid()
+        if pid is None:
+            return found
         try:
             children = self.root.query_tree().children
         except Exception:
             return found
         for w in children:
             try:
-                if w.get_attributes().map_state != X.IsViewable or self._pid(w) != self.proc.pid:
+                if w.get_attributes().map_state != X.IsViewable or self._pid(w) != pid:
                     continue
                 found.append((w, w.get_wm_name() or ""))
             except Exception:

@@ -82,12 +82,7 @@ class Game(Program):
 
     def __init__(self, command, env=None, cwd=None):
         # As Program's own start, but from a whole command, and with the output kept for the report.
-        self.d = xdisplay.Display()
-        self.d.set_error_handler(lambda error, request: None)
-        self.root = self.d.screen().root
-        self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
-        self.d.sync()
-        self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.connect()
         self.output = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(command, env=env, cwd=cwd, stdout=self.output, stderr=subprocess.STDOUT)
         self.program_name = os.path.basename(command[-1])
@@ -112,24 +107,6 @@ class Game(Program):
                     break
                 pending += _children(pid)
         return self._app_pid
-
-    def windows(self):
-        pid = self.app_pid()
-        if pid is None:
-            return []
-        found = []
-        try:
-            children = self.root.query_tree().children
-        except Exception:
-            return found
-        for w in children:
-            try:
-                if w.get_attributes().map_state != X.IsViewable or self._pid(w) != pid:
-                    continue
-                found.append((w, w.get_wm_name() or ""))
-            except Exception:
-                continue
-        return found
 
     def is_shown(self, window):
         return any(w.id == window.id for w, _ in self.windows())
