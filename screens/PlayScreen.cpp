@@ -340,8 +340,6 @@ void PlayScreen::cmdFontLetter_Click()
 {
     FontChoice choice = choiceFrom(m_questionLabel->font());
     services().fontChooser->showFont(choice, window());
-    if (!isLoaded())
-        return;
     applyChoice(m_questionLabel, choice);
 }
 
@@ -350,8 +348,6 @@ void PlayScreen::cmdFontAnswer_Click()
     // The four answers always share one font: the chooser starts from the first.
     FontChoice choice = choiceFrom(lblAnswer[0]->font());
     services().fontChooser->showFont(choice, window());
-    if (!isLoaded())
-        return;
     for (LetterLabel *answer : lblAnswer)
         applyChoice(answer, choice);
 }

@@ -15,12 +15,12 @@ namespace {
 // The backdrop is one flat colour over the whole screen. On X11 the display server fills the window
 // with it by itself, so the program keeps no screen-sized picture of it (five megabytes and more).
 // Elsewhere the toolkit paints it as any window.
-bool letServerPaint(QWidget *window)
+void letServerPaint(QWidget *window)
 {
 #ifdef PIPWICK_SERVER_PAINTS
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11 || !x11->connection())
-        return false;
+        return;
     const QColor colour = window->palette().color(QPalette::Window);
     // The default visual of a 24-bit display: 0xRRGGBB.
     const quint32 pixel = colour.rgb() & 0xFFFFFFu;
@@ -30,10 +30,8 @@ bool letServerPaint(QWidget *window)
     xcb_flush(connection);
     // Nothing to paint: the toolkit then never makes its picture of the window.
     window->setUpdatesEnabled(false);
-    return true;
 #else
     Q_UNUSED(window);
-    return false;
 #endif
 }
 } // namespace
