@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 int QtMessageBoxService::show(const QString &text, MessageStyle style, const QString &title)
 {
@@ -30,22 +31,28 @@ int QtMessageBoxService::show(const QString &text, MessageStyle style, const QSt
     QWidget *parent = QApplication::activeWindow();
     if (parent && !parent->isEnabled())
         parent = nullptr;
-    QMessageBox box(icon, title, text, buttons, parent);
-    box.setAccessibleName(title);
-    box.setAccessibleDescription(text);
+    // On the heap and watched: should its parent be destroyed while the box is up, the box goes with it
+    // and must not be freed a second time here. A box that went that way counts as dismissed.
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, parent);
+    box->setAccessibleName(title);
+    box->setAccessibleDescription(text);
     if (buttons & QMessageBox::Yes)
-        box.setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(QMessageBox::Yes);
     // The style gives every new box new button icons, and each new icon leaves its drawn pixmap in the
     // toolkit's pixmap cache, about a kilobyte a box, until the cache is full: a long game's memory
     // would grow by megabytes. Shared icons are drawn from one cache entry.
-    for (QAbstractButton *button : box.buttons()) {
-        const int which = box.standardButton(button);
+    for (QAbstractButton *button : box->buttons()) {
+        const int which = box->standardButton(button);
         auto shared = m_buttonIcons.constFind(which);
         if (shared == m_buttonIcons.constEnd())
             shared = m_buttonIcons.insert(which, button->icon());
         button->setIcon(*shared);
     }
-    switch (box.exec()) {
+    const int result = box->exec();
+    if (!box)
+        return (buttons & QMessageBox::No) ? MessageAnswer::No : MessageAnswer::Ok;
+    delete box;
+    switch (result) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
     case QMessageBox::No:

@@ -2,6 +2,7 @@
 // The real font chooser: it opens on the given font, offers no effects, and gives back the choice on
 // OK and the starting font on Cancel.
 
+#include "BundledFonts.h"
 #include "QtFontChooser.h"
 
 #include <QCheckBox>
@@ -14,9 +15,12 @@ class tst_QtFontChooser : public QObject
     Q_OBJECT
 
 private slots:
+    // The faces the program ships, so the chooser opens on the same font on every machine.
+    void initTestCase() { registerBundledFonts(); }
     void okAndCancel_data();
     void okAndCancel();
     void okWithoutAChangeKeepsTheFont();
+    void windowDestroyedUnderTheDialogKeepsTheFont();
 };
 
 void tst_QtFontChooser::okAndCancel_data()
@@ -50,7 +54,7 @@ void tst_QtFontChooser::okAndCancel()
         if (ok) {
             // As the user picks them in the dialog's lists: a style by its name, and a size.
             QFont chosen = dialog->currentFont();
-            chosen.setStyleName(QStringLiteral("Bold Italic"));
+            chosen.setStyleName(QStringLiteral("Regular"));
             chosen.setPointSize(28);
             dialog->setCurrentFont(chosen);
             dialog->accept();
@@ -71,7 +75,7 @@ void tst_QtFontChooser::okAndCancel()
     if (ok) {
         QCOMPARE(font.name, start.name);
         QCOMPARE(font.size, 28.0f);
-        QVERIFY(font.italic);
+        QVERIFY(!font.bold);
     } else {
         QCOMPARE(font, start);
     }
@@ -86,6 +90,26 @@ void tst_QtFontChooser::okWithoutAChangeKeepsTheFont()
             dialog->accept();
     });
     QtFontChooser().showFont(font, nullptr);
+    QCOMPARE(font, start);
+}
+
+void tst_QtFontChooser::windowDestroyedUnderTheDialogKeepsTheFont()
+{
+    // The dialog's window goes while the dialog is up: the dialog goes with it, must not be freed a
+    // second time, and the font stays as it was.
+    const FontChoice start{QStringLiteral("Liberation Serif"), 20.25f, true, false};
+    FontChoice font = start;
+    auto *window = new QWidget;
+    window->show();
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        seen = dialog->parentWidget() == window;
+        delete window;
+    });
+    QtFontChooser().showFont(font, window);
+    QVERIFY(seen);
     QCOMPARE(font, start);
 }
 

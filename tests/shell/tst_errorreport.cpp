@@ -21,6 +21,8 @@ private slots:
     void failingStepIsReportedAndTheNextRuns();
     void messageBoxSets_data();
     void messageBoxSets();
+    void boxWhoseWindowIsDestroyedCountsAsDismissed_data();
+    void boxWhoseWindowIsDestroyedCountsAsDismissed();
 };
 
 void tst_errorreport::reportText()
@@ -106,6 +108,36 @@ void tst_errorreport::messageBoxSets()
     QCOMPARE(seenIcon, icon);
     QCOMPARE(seenButtons, buttons);
     QCOMPARE(result, answer);
+}
+
+void tst_errorreport::boxWhoseWindowIsDestroyedCountsAsDismissed_data()
+{
+    QTest::addColumn<MessageStyle>("style");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes/No") << MessageStyle::YesNoExclamation << 7;
+    QTest::newRow("OK") << MessageStyle::OkOnly << 1;
+}
+
+void tst_errorreport::boxWhoseWindowIsDestroyedCountsAsDismissed()
+{
+    QFETCH(MessageStyle, style);
+    QFETCH(int, answer);
+    // The box takes the active window as its parent; that window goes while the box is up, as when a
+    // screen is torn down under it. Its child box goes with it, and must not be freed twice.
+    auto *window = new QWidget;
+    window->show();
+    QApplication::setActiveWindow(window);
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen = box->parentWidget() == window;
+        delete window;
+    });
+    QtMessageBoxService service;
+    QCOMPARE(service.show(QStringLiteral("Still there?"), style, QStringLiteral("Title")), answer);
+    QVERIFY(seen);
 }
 
 QTEST_MAIN(tst_errorreport)
