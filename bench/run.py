@@ -19,9 +19,6 @@ from Xlib import X, Xatom, display as xdisplay
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
 from driver import Program  # noqa: E402
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
 class Watcher:
     """Sees top-level windows being mapped, as the X server reports them."""
 
@@ -45,9 +42,10 @@ class Watcher:
         except Exception:
             return ""
 
-    def wait_for_maps(self, pid, names, timeout):
+    def wait_for_maps(self, pid, names, timeout, cpu=None):
         """Waits until a window of pid has been mapped for each name in names (in any order, a name
-        may repeat); returns the monotonic time at which each was seen, in the order of names."""
+        may repeat); returns the monotonic time at which each was seen, in the order of names. cpu, a
+        CpuTime, is polled all the while."""
         wanted = list(names)
         seen = []
         deadline = time.monotonic() + timeout
@@ -63,16 +61,39 @@ class Watcher:
                 if name in wanted:
                     wanted.remove(name)
                     seen.append((name, now))
+            if cpu is not None:
+                cpu.poll()
             time.sleep(0.0005)
         if wanted:
             raise TimeoutError(f"windows not mapped: {wanted}")
         return seen
 
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+class CpuTime:
+    """A process's CPU time to the nanosecond, all its threads together, from the scheduler's own
+    account (/proc/PID/task/TID/schedstat; the tick-based figures of /proc/PID/stat move in 10 ms
+    steps). A thread's time is remembered as last seen, so threads that have ended still count as
+    long as they were seen at least once: poll() often while the process starts."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.threads = {}
+
+    def poll(self):
+        try:
+            tids = os.listdir(f"/proc/{self.pid}/task")
+        except OSError:
+            return
+        for tid in tids:
+            try:
+                with open(f"/proc/{self.pid}/task/{tid}/schedstat") as f:
+                    self.threads[tid] = int(f.read().split()[0])
+            except (OSError, ValueError, IndexError):
+                pass
+
+    def seconds(self):
+        self.poll()
+        return sum(self.threads.values()) / 1e9
 
 
 def memory_kib(pid):
@@ -95,17 +116,22 @@ def stop(proc):
 
 
 def idle_cpu(pid, seconds):
-    before = cpu_seconds(pid)
-    time.sleep(seconds)
-    return (cpu_seconds(pid) - before) / seconds * 100.0
+    cpu = CpuTime(pid)
+    before = cpu.seconds()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        cpu.poll()
+    return (cpu.seconds() - before) / seconds * 100.0
 
 
 def run_floor(watcher, floor, idle_seconds):
     t0 = time.monotonic()
     proc = subprocess.Popen([floor], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cpu = CpuTime(proc.pid)
     try:
-        (_, t_window), = watcher.wait_for_maps(proc.pid, ["Floor"], 20)
-        figures = {"first window (ms)": (t_window - t0) * 1000, "CPU to menu (ms)": cpu_seconds(proc.pid) * 1000}
+        (_, t_window), = watcher.wait_for_maps(proc.pid, ["Floor"], 20, cpu)
+        figures = {"first window (ms)": (t_window - t0) * 1000, "CPU to menu (ms)": cpu.seconds() * 1000}
         time.sleep(1.5)
         mem = memory_kib(proc.pid)
         figures["VmRSS, menu (MiB)"] = mem["VmRSS"] / 1024
@@ -180,15 +206,16 @@ def run_hover(build, trials):
 def run_pipwick(watcher, pipwick, idle_seconds):
     t0 = time.monotonic()
     proc = subprocess.Popen([pipwick], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    cpu = CpuTime(proc.pid)
     try:
-        (_, t_splash), = watcher.wait_for_maps(proc.pid, ["Quillmoor"], 20)
+        (_, t_splash), = watcher.wait_for_maps(proc.pid, ["Quillmoor"], 20, cpu)
         # The backdrop and then the menu: both are titled Pipwick.
-        maps = watcher.wait_for_maps(proc.pid, ["Pipwick", "Pipwick"], 20)
+        maps = watcher.wait_for_maps(proc.pid, ["Pipwick", "Pipwick"], 20, cpu)
         t_menu = maps[-1][1]
         figures = {
             "first window (ms)": (t_splash - t0) * 1000,
             "menu shown (ms)": (t_menu - t0) * 1000,
-            "CPU to menu (ms)": cpu_seconds(proc.pid) * 1000,
+            "CPU to menu (ms)": cpu.seconds() * 1000,
         }
         # By now every sound is decoded and kept.
         time.sleep(1.5)

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QImageReader>
 #include <QPainter>
 #include <QPointer>
@@ -90,6 +91,33 @@ private:
     QList<AnimatedPicture *> m_pictures;
 };
 
+// The frame with a palette when that loses nothing: a GIF's frames have at most 256 colours, but a
+// frame drawn over the one before it may gather more, and then it stays in full colour.
+static QImage packed(const QImage &frame)
+{
+    const QImage source = frame.convertToFormat(QImage::Format_ARGB32);
+    QHash<QRgb, int> index;
+    QImage indexed(source.size(), QImage::Format_Indexed8);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        uchar *out = indexed.scanLine(y);
+        for (int x = 0; x < source.width(); ++x) {
+            auto found = index.constFind(in[x]);
+            if (found == index.constEnd()) {
+                if (index.size() == 256)
+                    return frame;
+                found = index.insert(in[x], int(index.size()));
+            }
+            out[x] = uchar(*found);
+        }
+    }
+    QList<QRgb> colours(index.size());
+    for (auto it = index.constBegin(); it != index.constEnd(); ++it)
+        colours[it.value()] = it.key();
+    indexed.setColorTable(colours);
+    return indexed;
+}
+
 AnimatedPicture::AnimatedPicture(QWidget *parent)
     : QWidget(parent)
 {
@@ -127,7 +155,7 @@ void AnimatedPicture::setFile(const QString &path)
             if (pixels > MaximumPixels)
                 break;
             const int delay = reader.nextImageDelay();
-            m_frames.append(QPixmap::fromImage(image));
+            m_frames.append(packed(image));
             m_delays.append(delay <= 0 ? DefaultDelayMs : std::max(delay, LeastDelayMs));
             if (!reader.supportsAnimation())
                 break;
@@ -198,11 +226,11 @@ void AnimatedPicture::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), backColor());
     if (m_frames.isEmpty())
         return;
-    const QPixmap &frame = m_frames[m_frame];
+    const QImage &frame = m_frames[m_frame];
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     // The GIFs are made for these controls; a different size is fitted into the rectangle.
     if (frame.size() == size())
-        painter.drawPixmap(0, 0, frame);
+        painter.drawImage(0, 0, frame);
     else
-        painter.drawPixmap(rect(), frame, frame.rect());
+        painter.drawImage(rect(), frame, frame.rect());
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <QList>
-#include <QPixmap>
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -38,8 +38,9 @@ private:
     void advance(qint64 now);
 
     QString m_file;
-    // Every frame decoded once, with how long it stays.
-    QList<QPixmap> m_frames;
+    // Every frame decoded once, with how long it stays. A frame of no more than 256 colours is kept
+    // with a palette, a quarter of the memory of full colour.
+    QList<QImage> m_frames;
     QList<int> m_delays;
     qsizetype m_frame = 0;
     bool m_playing = false;

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QHash>
+#include <QResource>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +14,23 @@ struct StandIn {
     QString name;        // the face the program asks for
     QStringList files;   // its free stand-in, regular face first
 };
+
+// Registers one font file. A font built into the program is handed to the font engine where it lies
+// in the program file: reading it through a file name would copy it onto the heap, and once more
+// for every face the engine opens from it.
+int addFont(const QString &file)
+{
+    if (file.startsWith(QLatin1Char(':'))) {
+        const QResource resource(file);
+        if (!resource.isValid() || resource.data() == nullptr)
+            return -1;
+        if (resource.compressionAlgorithm() == QResource::NoCompression)
+            return QFontDatabase::addApplicationFontFromData(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), resource.size()));
+        return QFontDatabase::addApplicationFontFromData(resource.uncompressedData());
+    }
+    return QFontDatabase::addApplicationFont(file);
+}
 
 }  // namespace
 
@@ -51,7 +69,7 @@ void registerStandInFonts(const QString &folder)
         for (const QString &file : standIn.files) {
             auto loaded = familyOfFile.constFind(file);
             if (loaded == familyOfFile.constEnd()) {
-                const int id = QFontDatabase::addApplicationFont(file);
+                const int id = addFont(file);
                 const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
                 loaded = familyOfFile.insert(file, families.value(0));
             }

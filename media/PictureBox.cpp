@@ -2,6 +2,7 @@
 #include "PictureBox.h"
 
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -34,22 +35,54 @@ PictureBox::PictureBox(const QString &resource, Fit fit, QWidget *parent)
             m_svg = nullptr;
         }
     } else {
-        m_pixmap.load(resource);
+        // Only the header now: the pixels are read when the picture is first drawn, straight at the size
+        // it is drawn at, and not kept beside the drawn copy.
+        QImageReader reader(resource);
+        if (reader.canRead())
+            m_bitmapSize = reader.size();
     }
 }
 
 PictureBox::~PictureBox() = default;
 
+QPixmap PictureBox::renderVector(QSize size, qreal ratio) const
+{
+    QPixmap rendered(size * ratio);
+    rendered.setDevicePixelRatio(ratio);
+    rendered.fill(Qt::transparent);
+    QPainter render(&rendered);
+    render.setRenderHint(QPainter::Antialiasing);
+    render.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_svg->render(&render, QRectF(QPointF(0, 0), QSizeF(size)));
+    return rendered;
+}
+
+QPixmap PictureBox::renderBitmap(QSize size, qreal ratio) const
+{
+    const QSize pixels = (QSizeF(size) * ratio).toSize();
+    QImageReader reader(m_resource);
+    // Readers that can scale while decoding (JPEG) do; the rest are scaled here, smoothly.
+    reader.setScaledSize(pixels);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    if (image.size() != pixels)
+        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmap rendered = QPixmap::fromImage(std::move(image));
+    rendered.setDevicePixelRatio(ratio);
+    return rendered;
+}
+
 bool PictureBox::hasPicture() const
 {
-    return m_svg || !m_pixmap.isNull();
+    return m_svg || m_bitmapSize.isValid();
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
     QRectF target = rect();
     if (m_fit == Fit::Natural) {
-        const QSizeF natural = m_svg ? QSizeF(NaturalFacePixels, NaturalFacePixels) : QSizeF(m_pixmap.deviceIndependentSize());
+        const QSizeF natural = m_svg ? QSizeF(NaturalFacePixels, NaturalFacePixels) : QSizeF(m_bitmapSize);
         target = QRectF(QPointF(0, 0), natural);
     }
     const QSize targetSize = target.size().toSize();
@@ -60,18 +93,10 @@ void PictureBox::paintEvent(QPaintEvent *)
     // many times a second, and redrawing a vector picture each time would cost more than the animation.
     const qreal ratio = devicePixelRatioF();
     if (m_rendered.isNull() || m_renderedSize != targetSize || !qFuzzyCompare(m_rendered.devicePixelRatio(), ratio)) {
-        m_rendered = QPixmap(targetSize * ratio);
-        m_rendered.setDevicePixelRatio(ratio);
-        m_rendered.fill(Qt::transparent);
-        QPainter render(&m_rendered);
-        render.setRenderHint(QPainter::Antialiasing);
-        render.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF area(QPointF(0, 0), QSizeF(targetSize));
-        if (m_svg)
-            m_svg->render(&render, area);
-        else
-            render.drawPixmap(area, m_pixmap, m_pixmap.rect());
+        m_rendered = m_svg ? renderVector(targetSize, ratio) : renderBitmap(targetSize, ratio);
         m_renderedSize = targetSize;
+        if (m_rendered.isNull())
+            return;
     }
     QPainter painter(this);
     painter.drawPixmap(target.topLeft(), m_rendered);

@@ -32,8 +32,12 @@ protected:
 private:
     QString m_resource;
     Fit m_fit;
+    QPixmap renderVector(QSize size, qreal ratio) const;
+    QPixmap renderBitmap(QSize size, qreal ratio) const;
+
     QSvgRenderer *m_svg = nullptr;
-    QPixmap m_pixmap;
+    // A bitmap picture's size in pixels; its pixels are only read to be drawn.
+    QSize m_bitmapSize;
     // The picture as last drawn, at the size and resolution it was drawn for.
     QPixmap m_rendered;
     QSize m_renderedSize;

@@ -195,10 +195,12 @@ void SdlSoundPlayer::preload(const QString &soundsFolder)
     if (!open())
         return;
     closeDevice();
+    // Listed whole and picked by suffix: a name filter would build a regular expression engine for it.
     const QDir folder(soundsFolder);
-    const QStringList files = folder.entryList({QStringLiteral("*.wav")}, QDir::Files);
+    const QStringList files = folder.entryList(QDir::Files);
     for (const QString &name : files)
-        decoded(folder.filePath(name));
+        if (name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+            decoded(folder.filePath(name));
 }
 
 void SdlSoundPlayer::play(const QString &fullPath)

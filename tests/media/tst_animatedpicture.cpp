@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -133,6 +134,8 @@ private slots:
     void brokenFileShowsGround();
     void truncatedFileShowsWhatItHas();
     void newFileReplacesOld();
+    void shippedAnimationsShowEveryPixel_data();
+    void shippedAnimationsShowEveryPixel();
 
 private:
     QTemporaryDir m_dir;
@@ -281,6 +284,48 @@ void tst_AnimatedPicture::newFileReplacesOld()
     picture.setFile(m_goodGif);
     QVERIFY(picture.isPlaying());
     QTRY_VERIFY(!coloursShown(picture).contains(Grey));
+}
+
+void tst_AnimatedPicture::shippedAnimationsShowEveryPixel_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("dancing smiley") << QStringLiteral("DancingSmiley.gif");
+    QTest::newRow("line of smileys") << QStringLiteral("SmileyLine.gif");
+}
+
+void tst_AnimatedPicture::shippedAnimationsShowEveryPixel()
+{
+    // Frames are kept in less memory than they are decoded in; what shows must still be each frame
+    // exactly, on the grey ground.
+    QFETCH(QString, name);
+    const QString path = QStringLiteral(PIPWICK_SOURCE_DIR "/Sounds/") + name;
+    QList<QImage> expected;
+    QImageReader reader(path);
+    QImage frame;
+    while (reader.read(&frame)) {
+        QImage shown(frame.size(), QImage::Format_RGB32);
+        shown.fill(Grey);
+        QPainter(&shown).drawImage(0, 0, frame);
+        expected.append(shown);
+    }
+    QVERIFY(expected.size() > 1);
+
+    QWidget window;
+    auto *picture = new AnimatedPicture(&window);
+    picture->setGeometry(QRect(QPoint(0, 0), expected.first().size()));
+    window.resize(picture->size());
+    picture->setFile(path);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSet<int> seen;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+        const QImage image = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto match = std::find(expected.cbegin(), expected.cend(), image);
+        if (match == expected.cend())
+            return false;
+        seen.insert(int(match - expected.cbegin()));
+        return seen.size() >= 3;
+    }()), 5000);
 }
 
 QTEST_MAIN(tst_AnimatedPicture)

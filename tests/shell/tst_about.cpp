@@ -85,6 +85,11 @@ void tst_about::window()
     // The notice stays clear of the buttons to its right.
     QVERIFY(about.lblDisclaimer->geometry().right() < about.cmdOK->geometry().left());
     QVERIFY(about.Image1->hasPicture());
+    // The logo is drawn, stretched to the control: its white ground and the dark oval both show.
+    const QImage logo = about.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(logo.size(), about.Image1->size());
+    QCOMPARE(QColor(logo.pixel(1, 1)).lightness(), 255);
+    QVERIFY(QColor(logo.pixel(logo.width() / 2, logo.height() * 9 / 10)).lightness() < 80);
 }
 
 void tst_about::showingAgainKeepsOneBox()
