@@ -2,6 +2,7 @@
 #include "PictureBox.h"
 
 #include <QFileInfo>
+#include <QIcon>
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -18,6 +19,23 @@ void Pictures::initialise()
 }
 
 QString Pictures::icon() { return QStringLiteral(":/icon.svg"); }
+
+QIcon Pictures::windowIcon()
+{
+    // Drawn pictures at the sizes a title bar or task switcher shows, made once and shared by every
+    // window: an icon made from the vector picture would be drawn again at four sizes, up to 128
+    // pixels, for each window.
+    static const QIcon shared = [] {
+        initialise();
+        QIcon icon;
+        // Read as PNG by name: asking the icon to find out each file's format would load every
+        // image plugin to look at it.
+        for (const int side : {16, 32, 48, 64})
+            icon.addPixmap(QPixmap::fromImage(QImageReader(QStringLiteral(":/icon-%1.png").arg(side), "png").read()));
+        return icon;
+    }();
+    return shared;
+}
 QString Pictures::smilingFace() { return QStringLiteral(":/face-smile.svg"); }
 QString Pictures::neutralFace() { return QStringLiteral(":/face-neutral.svg"); }
 QString Pictures::frowningFace() { return QStringLiteral(":/face-frown.svg"); }

@@ -3,6 +3,7 @@
 // natural size. Vector pictures are drawn at paint time, so they stay sharp on any screen.
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -46,6 +47,8 @@ private:
 // The built-in pictures.
 namespace Pictures {
 QString icon();
+// The program's icon for its windows.
+QIcon windowIcon();
 QString smilingFace();
 QString neutralFace();
 QString frowningFace();

@@ -94,7 +94,7 @@ void PlayScreen::buildControls(QWidget *window)
 {
     const Layout &l = m_layout;
     window->setWindowTitle(l.caption);
-    window->setWindowIcon(QIcon(Pictures::icon()));
+    window->setWindowIcon(Pictures::windowIcon());
     window->resize(twipsSize(l.clientWidth, l.clientHeight));
 
     // Created in tab order, which is also the order the focus chain follows.

@@ -67,7 +67,7 @@ QWidget *frmAbout::createWindow()
 void frmAbout::buildControls(QWidget *window)
 {
     window->setFixedSize(twipsSize(ClientWidth, ClientHeight));
-    window->setWindowIcon(QIcon(Pictures::icon()));
+    window->setWindowIcon(Pictures::windowIcon());
 
     // Created in tab order: the two buttons take the focus, the labels never do.
     cmdOK = button(window, QStringLiteral("cmdOK"), QStringLiteral("OK"), 4245, 4545, 1260, 345, window->font());

@@ -36,7 +36,7 @@ int main(int argc, char *argv[])
     // The menu is only hidden while a game runs: the program ends when its last form unloads.
     QApplication::setQuitOnLastWindowClosed(false);
     Pictures::initialise();
-    QApplication::setWindowIcon(QIcon(Pictures::icon()));
+    QApplication::setWindowIcon(Pictures::windowIcon());
     registerBundledFonts();
 
     ClockRandomSource random;
