@@ -11,6 +11,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -41,9 +43,42 @@ void trimChunkSizes(QByteArray &wav)
     }
 }
 
-// Decodes a WAV file's bytes to mono signed 16-bit samples at the device's rate; empty when SDL
-// cannot read them.
-std::vector<std::int16_t> decodeWav(QByteArray wav)
+// A sound kept at a half or a quarter of the device's rate is filled in between its samples by a
+// windowed sinc of this many taps, which keeps the mirror images of its sound well below hearing.
+constexpr int InterpolationTaps = 16;
+using Kernel = std::array<float, InterpolationTaps>;
+
+// The taps for a point `offset` (0.25, 0.5 or 0.75) of the way from one kept sample to the next.
+// Tap j weighs sample (this one - Taps/2 + 1 + j).
+Kernel kernelAt(double offset)
+{
+    Kernel kernel{};
+    double sum = 0;
+    constexpr double Half = InterpolationTaps / 2.0;
+    for (int j = 0; j < InterpolationTaps; ++j) {
+        const double x = double(j - InterpolationTaps / 2 + 1) - offset;
+        const double sinc = std::sin(M_PI * x) / (M_PI * x);
+        // Blackman window over the kernel's width.
+        const double w = 0.42 + 0.5 * std::cos(M_PI * x / Half) + 0.08 * std::cos(2 * M_PI * x / Half);
+        kernel[std::size_t(j)] = float(sinc * w);
+        sum += sinc * w;
+    }
+    // Unit gain for a steady level.
+    for (float &tap : kernel)
+        tap = float(tap / sum);
+    return kernel;
+}
+
+// The kernels for the quarter points, a half in the middle.
+const std::array<Kernel, 3> &quarterKernels()
+{
+    static const std::array<Kernel, 3> kernels{kernelAt(0.25), kernelAt(0.5), kernelAt(0.75)};
+    return kernels;
+}
+
+// Decodes a WAV file's bytes to mono signed 16-bit samples at the device's rate, or at its own rate
+// where that is a half or a quarter of the device's; empty when SDL cannot read them.
+SdlSoundPlayer::Samples decodeWav(QByteArray wav)
 {
     trimChunkSizes(wav);
     SDL_AudioSpec source{};
@@ -51,13 +86,17 @@ std::vector<std::int16_t> decodeWav(QByteArray wav)
     Uint32 length = 0;
     if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1, &source, &data, &length))
         return {};
-    std::vector<std::int16_t> samples;
+    SdlSoundPlayer::Samples sound;
+    const bool fraction = source.freq == Frequency / 2 || source.freq == Frequency / 4;
+    const int rate = fraction ? source.freq : Frequency;
+    sound.step = Frequency / rate;
+    auto &samples = sound.samples;
     SDL_AudioCVT cvt;
-    const int built = SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, 1, Frequency);
+    const int built = SDL_BuildAudioCVT(&cvt, source.format, source.channels, source.freq, AUDIO_S16SYS, 1, rate);
     if (length == 0) {
         // A header without samples: nothing to play.
     } else if (built == 0) {
-        // Already in the device's format, as every sound the game ships is.
+        // Already in a format that is kept as it is, as every sound the game ships is.
         samples.resize(length / sizeof(std::int16_t));
         std::memcpy(samples.data(), data, samples.size() * sizeof(std::int16_t));
     } else if (built > 0 && cvt.len_mult > 0 && length <= Uint32(std::numeric_limits<int>::max() / cvt.len_mult)) {
@@ -71,9 +110,26 @@ std::vector<std::int16_t> decodeWav(QByteArray wav)
         }
     }
     SDL_FreeWAV(data);
-    return samples;
+    return sound;
 }
 } // namespace
+
+std::int32_t SdlSoundPlayer::Samples::frameAt(std::size_t frame) const
+{
+    const std::size_t kept = frame / std::size_t(step);
+    const int phase = int(frame % std::size_t(step));
+    if (phase == 0)
+        return samples[kept];
+    const Kernel &kernel = quarterKernels()[std::size_t(phase * (4 / step) - 1)];
+    float sum = 0;
+    const auto first = std::ptrdiff_t(kept) - InterpolationTaps / 2 + 1;
+    for (int j = 0; j < InterpolationTaps; ++j) {
+        const std::ptrdiff_t at = first + j;
+        if (at >= 0 && at < std::ptrdiff_t(samples.size()))
+            sum += kernel[std::size_t(j)] * float(samples[std::size_t(at)]);
+    }
+    return std::int32_t(std::lround(std::clamp(sum, float(INT16_MIN), float(INT16_MAX))));
+}
 
 SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
     : QObject(parent)
@@ -181,7 +237,7 @@ const SdlSoundPlayer::Samples *SdlSoundPlayer::decoded(const QString &fullPath)
     if (info.isFile() && info.size() <= std::numeric_limits<int>::max() && file.open(QIODevice::ReadOnly)) {
         Samples samples = decodeWav(file.readAll());
         // A header that promises samples it does not have decodes to nothing: nothing to play.
-        if (!samples.empty())
+        if (!samples.samples.empty())
             sound = std::make_shared<const Samples>(std::move(samples));
     }
     m_sounds.insert(fullPath, sound);
@@ -274,14 +330,14 @@ void SdlSoundPlayer::mixInto(std::int16_t *out, int frames)
         sounded = true;
         const Samples &samples = *voice.sound;
         for (int frame = 0; frame < frames && voice.sound; ++frame) {
-            std::int32_t sample = samples[voice.position++];
+            std::int32_t sample = samples.frameAt(voice.position++);
             if (voice.cutting) {
                 // A straight ramp down to nothing, sample by sample, so the cut-off ends without a jump.
                 sample = sample * std::max(m_fadeFrames - 1 - voice.fadedFrames, 0) / m_fadeFrames;
                 ++voice.fadedFrames;
             }
             m_mixBuffer[std::size_t(frame)] += sample;
-            if (voice.position >= samples.size() || voice.fadedFrames >= m_fadeFrames)
+            if (voice.position >= samples.frames() || voice.fadedFrames >= m_fadeFrames)
                 voice.sound = nullptr;
         }
     }

@@ -39,14 +39,27 @@ public:
     bool isDeviceOpen() const { return m_open; }
 
 private:
-    // A decoded sound in the device's format: mono, signed 16-bit, at the device's rate.
-    using Samples = std::vector<std::int16_t>;
+public:
+    // A decoded sound: mono, signed 16-bit, at the device's rate or at a half or a quarter of it (a
+    // spoken letter holds nothing that needs more), filled in as it plays.
+    struct Samples
+    {
+        std::vector<std::int16_t> samples;
+        // Frames played for each sample kept: 1, 2 or 4.
+        int step = 1;
+        std::size_t frames() const { return samples.size() * std::size_t(step); }
+        // The frame played at `frame`, counted at the device's rate.
+        std::int32_t frameAt(std::size_t frame) const;
+    };
+
+private:
 
     // What plays. The program has one voice, but a sound it cuts off fades out on a voice of its own
     // while the next starts. Touched only with the device locked, or by the audio thread.
     struct Voice
     {
         const Samples *sound = nullptr;
+        // In frames at the device's rate.
         std::size_t position = 0;
         quint64 serial = 0;
         bool cutting = false;

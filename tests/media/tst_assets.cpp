@@ -139,11 +139,13 @@ void tst_Assets::wavFormat_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("minSeconds");
     QTest::addColumn<double>("maxSeconds");
+    QTest::addColumn<quint32>("rate");
+    // Letters are speech from a 16 kHz synthesiser, kept at half the rate of the cheers.
     for (const QString &name : letterNames())
-        QTest::newRow(qPrintable(name)) << name << 0.2 << 1.5;
+        QTest::newRow(qPrintable(name)) << name << 0.2 << 1.5 << quint32(22050);
     for (const QString &name : otherSounds()) {
         const bool buzzer = name == QStringLiteral("Buzzer.wav");
-        QTest::newRow(qPrintable(name)) << name << (buzzer ? 0.6 : 1.0) << (buzzer ? 1.2 : 3.0);
+        QTest::newRow(qPrintable(name)) << name << (buzzer ? 0.6 : 1.0) << (buzzer ? 1.2 : 3.0) << quint32(44100);
     }
 }
 
@@ -152,13 +154,14 @@ void tst_Assets::wavFormat()
     QFETCH(QString, name);
     QFETCH(double, minSeconds);
     QFETCH(double, maxSeconds);
+    QFETCH(quint32, rate);
 
     const std::optional<Wav> wav = readWav(soundsDir() + QLatin1Char('/') + name);
     QVERIFY2(wav, "not a well-formed RIFF/WAVE file");
     QCOMPARE(wav->format, quint16(1));  // plain PCM
     QCOMPARE(wav->channels, quint16(1));
     QCOMPARE(wav->bits, quint16(16));
-    QCOMPARE(wav->rate, quint32(44100));
+    QCOMPARE(wav->rate, rate);
 
     const double seconds = double(wav->samples.size()) / wav->rate;
     QVERIFY2(seconds >= minSeconds && seconds <= maxSeconds, qPrintable(QString::number(seconds)));

@@ -303,6 +303,8 @@ private slots:
     void brokenFileIsSilent();
     void deviceIsPausedWhileSilent();
     void deviceClosesAfterASilence();
+    void fractionOfTheRateIsFilledInFaithfully_data();
+    void fractionOfTheRateIsFilledInFaithfully();
     void cleanupTestCase();
 
 private:
@@ -680,6 +682,46 @@ void tst_SdlSound::cleanupTestCase()
 {
     m_player.reset();
     m_recorder.reset();
+}
+
+void tst_SdlSound::fractionOfTheRateIsFilledInFaithfully_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<double>("frequency");
+    // Spoken letters are kept at 22.05 kHz; a tone high in speech's range, and one low in it.
+    QTest::newRow("half rate, 440 Hz") << 2 << 440.0;
+    QTest::newRow("half rate, 4 kHz") << 2 << 4000.0;
+    QTest::newRow("quarter rate, 440 Hz") << 4 << 440.0;
+    QTest::newRow("quarter rate, 3 kHz") << 4 << 3000.0;
+}
+
+void tst_SdlSound::fractionOfTheRateIsFilledInFaithfully()
+{
+    // A sound kept at a fraction of the device's rate must play as the same sound sampled at the full
+    // rate: the frames filled in between kept samples lie on the wave, with no mirror image of it.
+    QFETCH(int, step);
+    QFETCH(double, frequency);
+    const double amplitude = 16000;
+    const int keptRate = Rate / step;
+    SdlSoundPlayer::Samples sound;
+    sound.step = step;
+    for (int i = 0; i < keptRate / 2; ++i)
+        sound.samples.push_back(std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / keptRate))));
+    QCOMPARE(sound.frames(), sound.samples.size() * std::size_t(step));
+
+    // Away from the ends, where the filter runs out of samples to look at.
+    double error = 0;
+    double signal = 0;
+    const std::size_t margin = std::size_t(step) * 16;
+    for (std::size_t frame = margin; frame + margin < sound.frames(); ++frame) {
+        const double ideal = amplitude * std::sin(2 * M_PI * frequency * double(frame) / Rate);
+        error += (sound.frameAt(frame) - ideal) * (sound.frameAt(frame) - ideal);
+        signal += ideal * ideal;
+    }
+    const double errorDb = 10 * std::log10(error / signal);
+    QVERIFY2(errorDb < -40, qPrintable(QStringLiteral("error %1 dB below the tone").arg(-errorDb)));
+    // Kept samples come out as they are.
+    QCOMPARE(sound.frameAt(std::size_t(step) * 100), std::int32_t(sound.samples[100]));
 }
 
 QTEST_MAIN(tst_SdlSound)
