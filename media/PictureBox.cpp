@@ -18,8 +18,6 @@ void Pictures::initialise()
     Q_UNUSED(done);
 }
 
-QString Pictures::icon() { return QStringLiteral(":/icon.svg"); }
-
 QIcon Pictures::windowIcon()
 {
     // Drawn pictures at the sizes a title bar or task switcher shows, made once and shared by every

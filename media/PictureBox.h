@@ -46,7 +46,6 @@ private:
 
 // The built-in pictures.
 namespace Pictures {
-QString icon();
 // The program's icon for its windows.
 QIcon windowIcon();
 QString smilingFace();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Checks every shipped sound, animation and built-in picture: names, formats, sizes and that each
 // sound starts at once, so a regenerated or hand-edited asset cannot quietly break the game.
+#include "PictureBox.h"
+
 #include <QDir>
 #include <QFile>
 #include <QIcon>
@@ -226,7 +228,7 @@ void tst_Assets::iconSizes_data()
 void tst_Assets::iconSizes()
 {
     QFETCH(int, size);
-    const QImage image(QStringLiteral(":/icon-%1.png").arg(size));
+    const QImage image(QStringLiteral(PIPWICK_SOURCE_DIR "/assets/icons/pipwick-%1.png").arg(size));
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), QSize(size, size));
     // A round face on a clear ground: transparent corners, a yellow middle.
@@ -237,9 +239,13 @@ void tst_Assets::iconSizes()
 
 void tst_Assets::iconFromSvgAndIco()
 {
-    const QIcon icon(QStringLiteral(":/icon.svg"));
+    const QIcon icon(QStringLiteral(PIPWICK_SOURCE_DIR "/assets/icon.svg"));
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.pixmap(QSize(40, 40)).size(), QSize(40, 40));
+
+    // The windows' own icon, built into the program at the sizes a title bar or switcher shows.
+    const QIcon windows = Pictures::windowIcon();
+    QCOMPARE(windows.availableSizes(), QList<QSize>({QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)}));
 
     QImageReader ico(QStringLiteral(PIPWICK_SOURCE_DIR "/assets/pipwick.ico"));
     QVERIFY2(ico.canRead(), qPrintable(ico.errorString()));
