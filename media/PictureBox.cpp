@@ -77,13 +77,17 @@ QPixmap PictureBox::renderBitmap(QSize size, qreal ratio) const
 {
     const QSize pixels = (QSizeF(size) * ratio).toSize();
     QImageReader reader(m_resource);
-    // Readers that can scale while decoding (JPEG) do; the rest are scaled here, smoothly.
-    reader.setScaledSize(pixels);
+    // A JPEG is scaled while it is decoded, for a fraction of the work. Other pictures are read whole
+    // and scaled here in full colour: a picture with a palette scaled as it is read comes back on its
+    // palette again, dithered into dots.
+    if (reader.format() == "jpeg")
+        reader.setScaledSize(pixels);
     QImage image = reader.read();
     if (image.isNull())
         return {};
     if (image.size() != pixels)
-        image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+                    .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPixmap rendered = QPixmap::fromImage(std::move(image));
     rendered.setDevicePixelRatio(ratio);
     return rendered;

@@ -75,6 +75,13 @@ void tst_startup::splashTimeline()
     QCOMPARE(s.window()->windowTitle(), QStringLiteral("Quillmoor"));
     // Until the first tick: only the logo in its frame.
     QVERIFY(shown(s.imgLogo));
+    // Stretched smoothly to its control, its white ground stays clean white: no dots of a dithered
+    // palette in the strip left of the oval.
+    const QImage logo = s.imgLogo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(logo.size(), s.imgLogo->size());
+    for (int y = 0; y < logo.height(); ++y)
+        for (int x = 0; x < logo.width() / 12; ++x)
+            QVERIFY2(logo.pixel(x, y) == qRgb(255, 255, 255), qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
     QVERIFY(!shown(s.lblPresents) && !shown(s.lblFileName) && !shown(s.imgSmile) && !shown(s.imgNoSmile));
 
     s.Timer1_Timer();
