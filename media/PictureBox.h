@@ -31,11 +31,11 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_resource;
-    Fit m_fit;
     QPixmap renderVector(QSize size, qreal ratio) const;
     QPixmap renderBitmap(QSize size, qreal ratio) const;
 
+    QString m_resource;
+    Fit m_fit;
     QSvgRenderer *m_svg = nullptr;
     // A bitmap picture's size in pixels; its pixels are only read to be drawn.
     QSize m_bitmapSize;

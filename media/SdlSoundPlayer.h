@@ -38,8 +38,6 @@ public:
     static constexpr int CloseAfterSilenceMs = 3000;
     bool isDeviceOpen() const { return m_open; }
 
-private:
-public:
     // A decoded sound: mono, signed 16-bit, at the device's rate or at a half or a quarter of it (a
     // spoken letter holds nothing that needs more), filled in as it plays.
     struct Samples
@@ -53,7 +51,6 @@ public:
     };
 
 private:
-
     // What plays. The program has one voice, but a sound it cuts off fades out on a voice of its own
     // while the next starts. Touched only with the device locked, or by the audio thread.
     struct Voice
