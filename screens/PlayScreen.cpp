@@ -232,7 +232,7 @@ void PlayScreen::showFirstTime(QWidget *window)
 
 void PlayScreen::Form_Load()
 {
-    ErrorReport report(*services().messages);
+    ErrorReport report(*services().messages, *this);
     // Selecting Print raises its Click, which gives the five letters the print typeface.
     report([this] { optPrint->setChecked(true); });
     report([this] { optSoundOn->setChecked(true); });
@@ -300,7 +300,7 @@ void PlayScreen::drawQuestion()
 
 void PlayScreen::AnswerByKey(qint16 &KeyAscii)
 {
-    ErrorReport report(*services().messages);
+    ErrorReport report(*services().messages, *this);
     report([&] {
         if (KeyAscii < u'1' || KeyAscii > u'4')
             return;
@@ -326,7 +326,7 @@ void PlayScreen::optScript_Click()
 
 void PlayScreen::applyTypeface(QRadioButton *option, const QString &typeface)
 {
-    ErrorReport report(*services().messages);
+    ErrorReport report(*services().messages, *this);
     bool selected = false;
     report([&] { selected = option->isChecked(); });
     if (!selected)
@@ -338,16 +338,22 @@ void PlayScreen::applyTypeface(QRadioButton *option, const QString &typeface)
 
 void PlayScreen::cmdFontLetter_Click()
 {
+    const quint64 load = loadNumber();
     FontChoice choice = choiceFrom(m_questionLabel->font());
     services().fontChooser->showFont(choice, window());
+    if (!stillLoaded(load))
+        return;
     applyChoice(m_questionLabel, choice);
 }
 
 void PlayScreen::cmdFontAnswer_Click()
 {
+    const quint64 load = loadNumber();
     // The four answers always share one font: the chooser starts from the first.
     FontChoice choice = choiceFrom(lblAnswer[0]->font());
     services().fontChooser->showFont(choice, window());
+    if (!stillLoaded(load))
+        return;
     for (LetterLabel *answer : lblAnswer)
         applyChoice(answer, choice);
 }
@@ -395,6 +401,7 @@ void PlayScreen::forwardKeys(QWidget *control)
 
 bool PlayScreen::eventFilter(QObject *watched, QEvent *event)
 {
+    HandlerScope scope(*this);
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // Alt and Ctrl combinations are access keys and shortcuts, not typed characters.

@@ -115,7 +115,7 @@ void frmMain::TallyStart()
 
 void frmMain::JudgeAnswer(int slot)
 {
-    ErrorReport report(*services().messages);
+    ErrorReport report(*services().messages, *this);
     LetterLabel *picked = lblAnswer[std::size_t(slot)];
     bool right = false;
     report([&] { setTextColor(picked, Red); });

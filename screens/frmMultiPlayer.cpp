@@ -122,7 +122,10 @@ void frmMultiPlayer::NewGame()
     lblRedScore->setText(QStringLiteral("0"));
     cmdNewGame->setEnabled(false);
     Match.startMatch();
+    const quint64 load = loadNumber();
     services().messages->show(TeamMatch::introductionText(), MessageStyle::OkOnly, QStringLiteral("BLUE TEAM'S TURN"));
+    if (!stillLoaded(load))
+        return;
     NewQuestion();
 }
 
@@ -133,7 +136,7 @@ QLabel *frmMultiPlayer::scoreLabel(TeamMatch::Team team) const
 
 void frmMultiPlayer::JudgeAnswer(int slot)
 {
-    ErrorReport report(*services().messages);
+    ErrorReport report(*services().messages, *this);
     MessageBoxService &messages = *services().messages;
     bool right = false;
     report([&] { setTextColor(lblAnswer[std::size_t(slot)], Black); });

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <utility>
+
 Form::Form(const QString &name, const Services &services)
     : m_name(name), m_services(services)
 {
@@ -21,6 +23,28 @@ Form::Form(const QString &name, const Services &services)
 Form::~Form()
 {
     delete m_window.data();
+    for (const QPointer<QWidget> &window : std::as_const(m_retired))
+        delete window.data();
+}
+
+Form::HandlerScope::HandlerScope(Form &form)
+    : m_form(form), m_outer(std::exchange(s_innermost, &form))
+{
+    ++m_form.m_handlerDepth;
+}
+
+Form::HandlerScope::~HandlerScope()
+{
+    s_innermost = m_outer;
+    if (--m_form.m_handlerDepth == 0)
+        m_form.freeRetiredWindows();
+}
+
+QWidget *Form::handlerWindow()
+{
+    if (s_innermost && s_innermost->m_window && s_innermost->m_window->isVisible())
+        return s_innermost->m_window;
+    return nullptr;
 }
 
 QWidget *Form::createWindow()
@@ -36,9 +60,11 @@ void Form::Load()
     window->setObjectName(m_name);
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window = window;
+    ++m_loadNumber;
     m_shownSinceLoad = false;
     if (m_services.forms)
         m_services.forms->noteLoaded();
+    HandlerScope scope(*this);
     buildControls(window);
     Form_Load();
 }
@@ -71,13 +97,7 @@ bool Form::Unload()
         return true;
     if (m_unloading)
         return false;
-    // A modal box or dialog of this window's own is running its loop further down the stack: the
-    // window must outlive it. A button's delayed click (from an access key) can still ask for this.
-    // It may be under another box by now, so every dialog of the window counts, not the top one alone.
-    const auto dialogs = m_window->findChildren<QDialog *>();
-    for (const QDialog *dialog : dialogs)
-        if (dialog->isVisible() && dialog->isModal())
-            return false;
+    HandlerScope scope(*this);
     m_unloading = true;
     bool cancel = false;
     try {
@@ -98,22 +118,45 @@ void Form::destroyWindow()
     QWidget *window = m_window;
     releaseControls();
     m_window = nullptr;
-    // The widgets live on until the event loop deletes them: nothing of theirs may reach this form's
-    // handlers meanwhile, such as a button's delayed click from an access key pressed just before.
+    // Nothing of the old widgets may reach this form's handlers any more, such as a button's delayed
+    // click from an access key pressed just before.
     for (QObject *child : window->findChildren<QObject *>())
         QObject::disconnect(child, nullptr, this, nullptr);
     QObject::disconnect(window, nullptr, this, nullptr);
     window->setEnabled(false);
     window->hide();
-    // Unloading often starts in a handler of one of the window's own controls.
-    window->deleteLater();
+    // A handler of this form may be waiting in a box or dialog over the window: the box goes, and the
+    // handler, back from it, finds the form unloaded and stops.
+    const auto dialogs = window->findChildren<QDialog *>();
+    for (QDialog *dialog : dialogs)
+        if (dialog->isVisible())
+            dialog->reject();
+    // Unload runs inside a HandlerScope of its own, so the window is freed when that scope, or the
+    // outermost handler around it, ends.
+    m_retired.append(window);
     if (m_services.forms)
         m_services.forms->noteUnloaded();
+}
+
+void Form::freeRetiredWindows()
+{
+    // The handler that ends here may have been called by one of the window's own widgets, which is
+    // still on the stack: the toolkit frees the window once that widget's event is over. The list
+    // keeps it until then, so a form destroyed first (at the program's end) takes it along.
+    m_retired.removeIf([](const QPointer<QWidget> &window) { return window.isNull(); });
+    for (const QPointer<QWidget> &window : std::as_const(m_retired))
+        window->deleteLater();
 }
 
 FormWindow::FormWindow(Form &form, Qt::WindowFlags flags)
     : QWidget(nullptr, flags), m_form(form)
 {
+}
+
+bool FormWindow::event(QEvent *event)
+{
+    Form::HandlerScope scope(m_form);
+    return QWidget::event(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "MessageBoxService.h"
 
+#include "Form.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -28,7 +30,11 @@ int QtMessageBoxService::show(const QString &text, MessageStyle style, const QSt
         break;
     }
 
-    QWidget *parent = QApplication::activeWindow();
+    // Over the window whose handler asks, so that the box goes if that window is unloaded meanwhile;
+    // else over whichever window is active.
+    QWidget *parent = Form::handlerWindow();
+    if (!parent)
+        parent = QApplication::activeWindow();
     if (parent && !parent->isEnabled())
         parent = nullptr;
     // On the heap and watched: should its parent be destroyed while the box is up, the box goes with it
@@ -49,15 +55,17 @@ int QtMessageBoxService::show(const QString &text, MessageStyle style, const QSt
         button->setIcon(*shared);
     }
     const int result = box->exec();
+    // A box closed without an answer, or destroyed with its window, counts as dismissed.
+    const int dismissed = (buttons & QMessageBox::No) ? MessageAnswer::No : MessageAnswer::Ok;
     if (!box)
-        return (buttons & QMessageBox::No) ? MessageAnswer::No : MessageAnswer::Ok;
+        return dismissed;
     delete box;
     switch (result) {
     case QMessageBox::Yes:
         return MessageAnswer::Yes;
-    case QMessageBox::No:
-        return MessageAnswer::No;
-    default:
+    case QMessageBox::Ok:
         return MessageAnswer::Ok;
+    default:
+        return dismissed;
     }
 }

@@ -57,11 +57,11 @@ void frmSplash::buildControls(QWidget *window)
     imgNoSmile->hide();
 
     // The three timers count from the moment the window loads, and keep ticking until it unloads.
-    const auto startTimer = [window](const char *name, int interval, auto handler) {
+    const auto startTimer = [this, window](const char *name, int interval, auto handler) {
         auto *timer = new QTimer(window);
         timer->setObjectName(QString::fromLatin1(name));
         timer->setInterval(interval);
-        QObject::connect(timer, &QTimer::timeout, window, handler);
+        connect(timer, &QTimer::timeout, this, handler);
         timer->start();
         return timer;
     };

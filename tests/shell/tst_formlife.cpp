@@ -20,8 +20,8 @@ private slots:
     void unloadCanBeCancelled();
     void unloadDestroysWidgetsButKeepsVariables();
     void closeBoxRaisesUnload();
-    void windowOutlivesItsOwnBox_data();
-    void windowOutlivesItsOwnBox();
+    void windowOutlivesTheHandlerInItsBox_data();
+    void windowOutlivesTheHandlerInItsBox();
     void programEndsWithTheLastLoadedWindow();
 };
 
@@ -89,58 +89,72 @@ void tst_formlife::closeBoxRaisesUnload()
     QVERIFY(!form.isLoaded());
 }
 
-void tst_formlife::windowOutlivesItsOwnBox_data()
+void tst_formlife::windowOutlivesTheHandlerInItsBox_data()
 {
-    QTest::addColumn<bool>("byCloseBox");
-    QTest::addColumn<bool>("underAnotherBox");
-    QTest::newRow("close box") << true << false;
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("unloads");
+    // The window manager's close box is refused while a box is up over the window.
+    QTest::newRow("close box") << QStringLiteral("close") << false;
     // An access key's click lands a moment later, when the key that opened the box has run.
-    QTest::newRow("delayed click unloading it") << false << false;
-    QTest::newRow("delayed click, another box above") << false << true;
+    QTest::newRow("delayed click unloading it") << QStringLiteral("unload") << true;
+    QTest::newRow("delayed click, another box above") << QStringLiteral("unload under box") << true;
 }
 
-void tst_formlife::windowOutlivesItsOwnBox()
+void tst_formlife::windowOutlivesTheHandlerInItsBox()
 {
-    QFETCH(bool, byCloseBox);
-    QFETCH(bool, underAnotherBox);
+    QFETCH(QString, how);
+    QFETCH(bool, unloads);
     FakePlatform platform;
     StubForm form(QStringLiteral("frmStub"), platform.services());
     form.Show();
-    // Destroying the window behind a modal box would destroy the box, its child, while the box runs.
-    bool unloadedDuringBox = true;
+    QPointer<QWidget> window = form.window();
+    bool windowAliveAfterBox = false;
+    bool loadedAfterBox = false;
     const auto unload = [&] {
-        if (byCloseBox)
+        if (how == QLatin1String("close"))
             form.window()->close();
         else
             form.Unload();
-        unloadedDuringBox = !form.isLoaded();
     };
-    QTimer::singleShot(0, this, [&] {
-        if (underAnotherBox) {
-            // A box of no window's, such as an error report, comes up over the window's own.
-            QTimer::singleShot(0, this, [&] {
+    form.onGo = [&] {
+        const quint64 load = form.loadNumber();
+        QTimer::singleShot(0, this, [&] {
+            if (how == QLatin1String("unload under box")) {
+                // A box of no window's, such as an error report, comes up over the window's own.
+                QTimer::singleShot(0, this, [&] {
+                    unload();
+                    QApplication::activeModalWidget()->close();
+                });
+                QMessageBox top(QMessageBox::Critical, QStringLiteral("Pipwick"), QStringLiteral("Overflow"));
+                top.exec();
+            } else {
                 unload();
-                QApplication::activeModalWidget()->close();
-            });
-            QMessageBox top(QMessageBox::Critical, QStringLiteral("Pipwick"), QStringLiteral("Overflow"));
-            top.exec();
-        } else {
-            unload();
-        }
-        QApplication::activeModalWidget()->close();
-    });
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Incorrect Answer"),
-                                QStringLiteral("Incorrect."), QMessageBox::Ok, form.window());
-    QPointer<QMessageBox> alive = box;
-    box->exec();
-    QVERIFY(alive);
-    delete box;
-    QVERIFY(!unloadedDuringBox);
-    QCOMPARE(form.unloadRequests, 0);
+            }
+            // An unloaded window's box is closed with it; any other is closed here.
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        // As the game's own boxes are: on the heap, over the window.
+        QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Incorrect Answer"),
+                                                    QStringLiteral("Incorrect."), QMessageBox::Ok, form.window());
+        box->exec();
+        delete box.data();
+        // Back from the box, the handler may still look at its window, and learns whether to go on.
+        windowAliveAfterBox = !window.isNull();
+        loadedAfterBox = form.stillLoaded(load);
+    };
+    form.cmdGo->click();
 
-    form.window()->close();
-    QCOMPARE(form.unloadRequests, 1);
-    QVERIFY(!form.isLoaded());
+    QVERIFY(windowAliveAfterBox);
+    QCOMPARE(loadedAfterBox, !unloads);
+    QCOMPARE(form.unloadRequests, unloads ? 1 : 0);
+    QCOMPARE(form.isLoaded(), !unloads);
+    if (unloads) {
+        // Freed once the handler is over.
+        QTRY_VERIFY(window.isNull());
+    } else {
+        QVERIFY(form.Unload());
+    }
 }
 
 void tst_formlife::programEndsWithTheLastLoadedWindow()

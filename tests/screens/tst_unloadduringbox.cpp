@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A play screen unloaded while one of its own handlers waits in a real modal box or the real font
+// dialog, as a delayed click on Exit or Menu does: the handler must come back to a live window, stop,
+// and leave the menu up, with no error box on the way. The sanitizer build turns any use of a freed
+// control into a failure.
+
+#include "MessageBoxService.h"
+#include "PlayScreenTesting.h"
+#include "QtFontChooser.h"
+#include "frmMain.h"
+#include "frmMultiPlayer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace PlayScreenTesting;
+
+namespace {
+
+// The real boxes, with a record of their titles.
+class RecordedBoxes : public MessageBoxService
+{
+public:
+    int show(const QString &text, MessageStyle style, const QString &title) override
+    {
+        titles << title;
+        return m_real.show(text, style, title);
+    }
+    QStringList titles;
+
+private:
+    QtMessageBoxService m_real;
+};
+
+// What the child does when a box or dialog is up: the title it waits for, and the action.
+struct Step
+{
+    QString title;
+    std::function<void(QWidget *modal)> action;
+};
+
+void press(QWidget *modal, QMessageBox::StandardButton which)
+{
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    QVERIFY(box);
+    box->button(which)->click();
+}
+
+// Watches the modal windows from inside their loops and plays the steps in order.
+class Child : public QObject
+{
+public:
+    explicit Child(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start();
+        m_clock.start();
+    }
+    bool done() const { return m_steps.isEmpty() && m_leftOver.isEmpty(); }
+    QString waitingFor() const
+    {
+        return m_steps.isEmpty() ? QStringLiteral("left up: ") + m_leftOver.join(QStringLiteral(", "))
+                                 : m_steps.first().title;
+    }
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        // A box left up for good would hang the test: close it, and the checks that follow fail.
+        if (modal && m_clock.elapsed() > 10000) {
+            m_leftOver << modal->windowTitle();
+            modal->close();
+            return;
+        }
+        if (!modal || m_steps.isEmpty() || modal->windowTitle() != m_steps.first().title)
+            return;
+        // Acted on from a fresh event, as a click would be: a timer does not tick again while its own
+        // handler runs, and the action may open the next box.
+        QTimer::singleShot(0, this, [action = m_steps.takeFirst().action, box = QPointer<QWidget>(modal)] {
+            if (box)
+                action(box);
+        });
+    }
+
+    QList<Step> m_steps;
+    QStringList m_leftOver;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
+
+struct Setting
+{
+    FakePlatform platform;
+    RecordedBoxes boxes;
+    QtFontChooser fontChooser;
+    Services services = withRealDialogs();
+    StubForm menu{QStringLiteral("frmMenu"), services};
+
+    Services withRealDialogs()
+    {
+        Services s = platform.services();
+        s.messages = &boxes;
+        s.fontChooser = &fontChooser;
+        return s;
+    }
+};
+
+const QString QuitTitle = QStringLiteral("Quit This Game?");
+
+} // namespace
+
+class tst_unloadDuringBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void singlePlayer_data();
+    void singlePlayer();
+    void teams_data();
+    void teams();
+
+private:
+    void verifyBackAtMenu(Setting &setting, PlayScreen &screen, QPointer<QWidget> window, const Child &child);
+};
+
+void tst_unloadDuringBox::verifyBackAtMenu(Setting &setting, PlayScreen &screen, QPointer<QWidget> window,
+                                           const Child &child)
+{
+    QVERIFY2(child.done(), qPrintable(QStringLiteral("never saw ") + child.waitingFor()));
+    QVERIFY(!screen.isLoaded());
+    QVERIFY(setting.menu.window()->isVisible());
+    QVERIFY(!setting.boxes.titles.contains(QStringLiteral("Pipwick")));
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_unloadDuringBox::singlePlayer_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("wrong-answer box") << QStringLiteral("Incorrect Answer");
+    QTest::newRow("font chooser, question") << QStringLiteral("question font");
+    QTest::newRow("font chooser, answers") << QStringLiteral("answer font");
+}
+
+void tst_unloadDuringBox::singlePlayer()
+{
+    QFETCH(QString, what);
+    Setting setting;
+    frmMain screen(setting.services);
+    scriptQuestion(setting.platform.random, 7);
+    setting.menu.Show();
+    setting.menu.Hide();
+    screen.Show();
+    QPointer<QWidget> window = screen.window();
+
+    // Exit's click lands while the box or dialog is up; the quit question is answered Yes.
+    const auto exitNow = [&screen](QWidget *) { screen.cmdExit->click(); };
+    const QString boxTitle = what == QLatin1String("Incorrect Answer") ? what : QStringLiteral("Select Font");
+    Child child({{boxTitle, exitNow}, {QuitTitle, [](QWidget *modal) { press(modal, QMessageBox::Yes); }}});
+    if (what == QLatin1String("Incorrect Answer"))
+        QTest::mouseClick(screen.lblAnswer[std::size_t(wrongSlot(screen))], Qt::LeftButton);
+    else if (what == QLatin1String("question font"))
+        screen.cmdFontLetter->click();
+    else
+        screen.cmdFontAnswer->click();
+
+    verifyBackAtMenu(setting, screen, window, child);
+}
+
+void tst_unloadDuringBox::teams_data()
+{
+    QTest::addColumn<bool>("right");
+    QTest::newRow("score box") << true;
+    QTest::newRow("steal box") << false;
+}
+
+void tst_unloadDuringBox::teams()
+{
+    QFETCH(bool, right);
+    Setting setting;
+    frmMultiPlayer screen(setting.services);
+    scriptQuestion(setting.platform.random, 7);
+    setting.menu.Show();
+    setting.menu.Hide();
+    const auto ok = [](QWidget *modal) { press(modal, QMessageBox::Ok); };
+    Child opening({{QStringLiteral("BLUE TEAM'S TURN"), ok}});
+    screen.Show();
+    QVERIFY(opening.done());
+    QPointer<QWidget> window = screen.window();
+
+    const QString boxTitle = right ? QStringLiteral("BLUE TEAM SCORES") : QStringLiteral("Incorrect Answer");
+    Child child({{boxTitle, [&screen](QWidget *) { screen.cmdMenu->click(); }},
+                 {QuitTitle, [](QWidget *modal) { press(modal, QMessageBox::Yes); }}});
+    const int slot = right ? rightSlot(screen) : wrongSlot(screen);
+    QTest::mouseClick(screen.lblAnswer[std::size_t(slot)], Qt::LeftButton);
+
+    verifyBackAtMenu(setting, screen, window, child);
+}
+
+QTEST_MAIN(tst_unloadDuringBox)
+#include "tst_unloadduringbox.moc"
