@@ -13,7 +13,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import Program  # noqa: E402
-from game import require_session  # noqa: E402
+from game import require_session, verdict  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 
 VERSION = r"Pipwick \d+\.\d+\.\d+\n"
@@ -125,12 +125,7 @@ def main():
     program = os.path.abspath(sys.argv[1])
     require_session()
     failures = check_answers(program) + check_starts(program)
-    for failure in failures:
-        print("FAIL:", failure)
-    if failures:
-        return 1
-    print("PASS: --help and --version answer without a window; other arguments are named and ignored")
-    return 0
+    return verdict(failures, "--help and --version answer without a window; other arguments are named and ignored")
 
 
 if __name__ == "__main__":

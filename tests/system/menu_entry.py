@@ -18,7 +18,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import Program  # noqa: E402
-from game import SKIPPED, require_session  # noqa: E402
+from game import SKIPPED, require_session, verdict  # noqa: E402
 
 SPLASH = "Quillmoor"
 
@@ -111,12 +111,7 @@ def main():
     if app_id != desktop_id:
         failures.append(f"the Wayland application id {app_id!r} is not the menu entry's {desktop_id!r}")
 
-    for failure in failures:
-        print("FAIL:", failure)
-    if failures:
-        return 1
-    print("PASS: the windows name their menu entry on X and on Wayland")
-    return 0
+    return verdict(failures, "the windows name their menu entry on X and on Wayland")
 
 
 if __name__ == "__main__":
