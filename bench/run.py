@@ -231,7 +231,8 @@ def run_pipwick(watcher, pipwick, idle_seconds):
 def installed_size_mib(build):
     root = subprocess.run(["mktemp", "-d"], capture_output=True, text=True, check=True).stdout.strip()
     try:
-        subprocess.run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=root),
+        # Stripped, as the package installs it.
+        subprocess.run(["cmake", "--install", build, "--prefix", "/usr", "--strip"], env=dict(os.environ, DESTDIR=root),
                        check=True, stdout=subprocess.DEVNULL)
         total = 0
         for folder, _, files in os.walk(root):

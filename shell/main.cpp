@@ -3,6 +3,7 @@
 
 #include "AppInfo.h"
 #include "BundledFonts.h"
+#include "CommandLine.h"
 #include "FormRegistry.h"
 #include "MessageBoxService.h"
 #include "PictureBox.h"
@@ -26,13 +27,20 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <optional>
+
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> answered = CommandLine::answerBeforeStart(argc, argv))
+        return *answered;
     SessionBus::goWithoutIfNone();
     QApplication app(argc, argv);
+    CommandLine::noteIgnored(QCoreApplication::arguments());
     QApplication::setApplicationName(QString::fromLatin1(AppInfo::Title));
     QApplication::setApplicationVersion(
         QStringLiteral("%1.%2.%3").arg(AppInfo::Major).arg(AppInfo::Minor).arg(AppInfo::Revision));
+    // Docks and compositors find the menu entry, and so the icon and name, from this.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(AppInfo::DesktopFileName));
     // The menu is only hidden while a game runs: the program ends when its last form unloads.
     QApplication::setQuitOnLastWindowClosed(false);
     Pictures::initialise();

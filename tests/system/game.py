@@ -66,6 +66,16 @@ def require_session(sound=False):
     sys.exit(1 if os.environ.get("PIPWICK_REQUIRE_REAL") else SKIPPED)
 
 
+def verdict(failures, passed):
+    """Prints each failure, or else the line of what passed; returns the exit code."""
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        return 1
+    print("PASS:", passed)
+    return 0
+
+
 def _children(pid):
     found = []
     try:

@@ -1,0 +1,132 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The real program's command line. --help and --version print on standard output and exit 0 without a
+display and without a window; any other argument is named on one line of standard error, and the game
+starts as it always does.
+
+    command_line.py <pipwick>"""
+
+import os
+import re
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import Program  # noqa: E402
+from game import require_session, verdict  # noqa: E402
+from Xlib import X, display as xdisplay  # noqa: E402
+
+VERSION = r"Pipwick \d+\.\d+\.\d+\n"
+HELP = r"Usage: \S*pipwick \[options\]\n(.*\n)*.*-v, --version.*\n"
+
+# Arguments, expected exit code (None: any failure), and what standard output must match.
+ANSWERS = [
+    (["--version"], 0, VERSION),
+    (["-v"], 0, VERSION),
+    (["--help"], 0, HELP),
+    (["-h"], 0, HELP),
+    (["--help-all"], 0, HELP),
+    # The toolkit's own options may stand before ours.
+    (["-platform", "xcb", "--version"], 0, VERSION),
+    # Without arguments the game starts, which cannot be done without a display: this row shows that
+    # the rows above really ran without one.
+    ([], None, None),
+]
+
+# Arguments of a game that starts, and the line expected first on standard error (None: no line).
+STARTS = [
+    (["--fullscreen", "letters.txt"],
+     "pipwick: the game takes no command line (see --help); ignored: --fullscreen letters.txt"),
+    # The toolkit takes its own options; they are no argument of the game.
+    (["-reverse"], None),
+]
+
+
+def run(program, arguments, env):
+    return subprocess.run([program] + arguments, env=env, capture_output=True, text=True, timeout=30)
+
+
+def without_display():
+    env = dict(os.environ)
+    for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+        env.pop(name, None)
+    return env
+
+
+def windows_created_during(action):
+    """Runs action and returns the ids of the windows created on the display meanwhile."""
+    d = xdisplay.Display()
+    root = d.screen().root
+    root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    d.sync()
+    result = action()
+    d.sync()
+    created = []
+    while d.pending_events():
+        e = d.next_event()
+        if e.type == X.CreateNotify:
+            created.append(e.window.id)
+    d.close()
+    return result, created
+
+
+def check_answers(program):
+    failures = []
+    for arguments, code, output in ANSWERS:
+        name = " ".join(arguments) or "(no arguments)"
+        blind = run(program, arguments, without_display())
+        if code is None:
+            if blind.returncode == 0:
+                failures.append(f"{name}: started without a display")
+            continue
+        seen, created = windows_created_during(lambda: run(program, arguments, dict(os.environ)))
+        for where, result in (("without a display", blind), ("on the display", seen)):
+            if result.returncode != code:
+                failures.append(f"{name} {where}: exit {result.returncode}, not {code}; {result.stderr.strip()}")
+            elif not re.fullmatch(output, result.stdout):
+                failures.append(f"{name} {where}: unexpected output {result.stdout!r}")
+            elif result.stderr:
+                failures.append(f"{name} {where}: wrote to standard error {result.stderr!r}")
+        if created:
+            failures.append(f"{name}: created {len(created)} window(s)")
+        print(f"{name}: exit {blind.returncode}")
+    return failures
+
+
+class Started(Program):
+    """The program started with arguments, its standard error kept."""
+
+    def __init__(self, path, arguments):
+        self.connect()
+        self.proc = subprocess.Popen([path] + arguments, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+
+
+def check_starts(program):
+    failures = []
+    for arguments, note in STARTS:
+        name = " ".join(arguments)
+        game = Started(program, arguments)
+        try:
+            game.wait_for_title("Quillmoor", 10)
+        except Exception as error:
+            failures.append(f"{name}: the game did not start: {error}")
+        game.stop()
+        lines = game.proc.stderr.read().splitlines()
+        if note is None:
+            if any("ignored" in line for line in lines):
+                failures.append(f"{name}: named as ignored: {lines}")
+        elif not lines or lines[0] != note or lines.count(note) != 1:
+            failures.append(f"{name}: standard error does not begin with the one note: {lines}")
+        print(f"{name}: started; standard error {lines[:1]}")
+    return failures
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    require_session()
+    failures = check_answers(program) + check_starts(program)
+    return verdict(failures, "--help and --version answer without a window; other arguments are named and ignored")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
