@@ -34,6 +34,8 @@ class Program:
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
         self.d.sync()
         self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.type_atom = self.d.intern_atom("_NET_WM_WINDOW_TYPE")
+        self.dialog_type = self.d.intern_atom("_NET_WM_WINDOW_TYPE_DIALOG")
 
     def reconnect(self):
         try:
@@ -73,6 +75,15 @@ class Program:
             except Exception:
                 continue
         return found
+
+    def is_box(self, window):
+        """A message box or the font dialog. The menu, the splash and the About box are transient
+        windows too (tool windows), but no boxes: their type tells them apart."""
+        try:
+            prop = window.get_full_property(self.type_atom, Xatom.ATOM)
+            return bool(prop) and self.dialog_type in prop.value
+        except Exception:
+            return False
 
     def titles(self):
         return [title for _, title in self.windows()]

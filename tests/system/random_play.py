@@ -68,14 +68,7 @@ class Player:
         return self.program.windows()
 
     def dialogs(self):
-        found = []
-        for w, title in self.top_windows():
-            try:
-                if w.get_wm_transient_for() is not None:
-                    found.append((w, title))
-            except Exception:
-                continue
-        return found
+        return [(w, title) for w, title in self.top_windows() if self.program.is_box(w)]
 
     def focus_top(self):
         windows = self.top_windows()
