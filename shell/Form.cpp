@@ -93,6 +93,12 @@ bool Form::Unload()
     return true;
 }
 
+void Form::unloadWithoutAsking()
+{
+    if (isLoaded())
+        destroyWindow();
+}
+
 void Form::destroyWindow()
 {
     QWidget *window = m_window;

@@ -31,6 +31,8 @@ public:
     void Hide();
     // Raises Form_Unload; returns false when it cancelled, true once the form is unloaded.
     bool Unload();
+    // Unloads without raising Form_Unload: the session is ending and nobody may be asked.
+    void unloadWithoutAsking();
 
 protected:
     // Creates the controls in their design state on a new window.
