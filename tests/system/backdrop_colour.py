@@ -7,11 +7,10 @@ Usage: backdrop_colour.py <pipwick>"""
 
 import os
 import shutil
-import subprocess
 import sys
 import time
 
-from driver import Gone, Program
+from driver import Gone, Program, private_display
 from Xlib import X, display as xdisplay
 
 SKIPPED = 77
@@ -24,27 +23,6 @@ DEPTHS = [
     (24, 0),
     (16, 8),
 ]
-
-
-def start_server(depth):
-    """A private X server of that depth, with a black root so the backdrop cannot be mistaken for it."""
-    for number in range(150, 250):
-        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"800x600x{depth}", "-br",
-                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        name = f":{number}"
-        for _ in range(100):
-            try:
-                xdisplay.Display(name).close()
-                return server, name
-            except Exception:
-                if server.poll() is not None:
-                    break
-                time.sleep(0.05)
-        server.kill()
-        server.wait()
-    raise RuntimeError(f"no X server of depth {depth} would start")
 
 
 def screen_colour(d, x, y):
@@ -101,7 +79,7 @@ def main():
         os.environ.pop(name, None)
     failures = []
     for depth, tolerance in DEPTHS:
-        server, name = start_server(depth)
+        server, name = private_display(depth)
         try:
             colour = backdrop_colour(sys.argv[1], name)
         except (Gone, TimeoutError) as error:
