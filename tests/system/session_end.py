@@ -86,6 +86,9 @@ def log_out(game, ask=True):
     menu = game.wait(lambda: popup_below(game, x, y + h), 10, "xsm's shutdown menu")
     mx, my, mw, mh = game.geometry(menu)
     game.move(mx + mw // 2, my + mh // 4)
+    # The menu marks the entry under the pointer once it has seen the move; a release before that
+    # chooses nothing.
+    time.sleep(0.3)
     xtest.fake_input(game.d, X.ButtonRelease, 1)
     game.d.sync()
 
@@ -93,23 +96,27 @@ def log_out(game, ask=True):
     dx, dy, _, _ = game.geometry(dialog)
     dialog.configure(stack_mode=X.Above)
     game.d.sync()
+    time.sleep(0.3)
     if not ask:
         game.click(dx + INTERACT_NONE[0], dy + INTERACT_NONE[1])
     game.move(dx + NAME_FIELD[0], dy + NAME_FIELD[1])
     dialog.set_input_focus(X.RevertToParent, X.CurrentTime)
     game.d.sync()
+    time.sleep(0.3)
     for letter in "Default":
         game.key(letter, ("Shift_L",) if letter.isupper() else ())
     game.key("Return")
 
 
-def answer(game, title, key):
+def answer(game, title, key, last=False):
     box = game.wait_for_box()
     if box.get_wm_name() != title:
         raise AssertionError(f"the logout asked {box.get_wm_name()!r}, not {title!r}")
     game.focus(box)
     game.alt(key)
-    game.wait(lambda: not game.is_shown(box), 10, f"{title!r} to close")
+    # After the last answer the program ends, its box with it.
+    if not last:
+        game.wait(lambda: not game.is_shown(box), 10, f"{title!r} to close")
 
 
 def play_and_log_out(pipwick, env):
@@ -130,7 +137,7 @@ def play_and_log_out(pipwick, env):
 
         log_out(game)
         answer(game, QUIT_GAME, "y")
-        answer(game, CONFIRM_EXIT, "y")
+        answer(game, CONFIRM_EXIT, "y", last=True)
         code = game.proc.wait(15)
         if code != 0:
             raise AssertionError(f"the program ended with {code}")
