@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <memory>
 
 using namespace Controls;
 
@@ -189,14 +190,23 @@ void PlayScreen::buildControls(QWidget *window)
                              static_cast<QWidget *>(optSoundOn), static_cast<QWidget *>(optSoundOff)})
         forwardKeys(control);
 
-    connect(optPrint, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optPrint_Click();
-    });
-    connect(optScript, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            optScript_Click();
-    });
+    // Click comes with every click, on the option already selected too, and with a selection made from
+    // code. A click that selects the option toggles it first: that toggle is its Click.
+    const auto connectClick = [this](QRadioButton *option, void (PlayScreen::*click)()) {
+        auto selectedWhenPressed = std::make_shared<bool>(false);
+        connect(option, &QRadioButton::pressed, this,
+                [option, selectedWhenPressed] { *selectedWhenPressed = option->isChecked(); });
+        connect(option, &QRadioButton::toggled, this, [this, click](bool on) {
+            if (on)
+                (this->*click)();
+        });
+        connect(option, &QRadioButton::clicked, this, [this, click, selectedWhenPressed] {
+            if (*selectedWhenPressed)
+                (this->*click)();
+        });
+    };
+    connectClick(optPrint, &PlayScreen::optPrint_Click);
+    connectClick(optScript, &PlayScreen::optScript_Click);
     connect(cmdFontLetter, &QPushButton::clicked, this, [this] { cmdFontLetter_Click(); });
     connect(cmdFontAnswer, &QPushButton::clicked, this, [this] { cmdFontAnswer_Click(); });
     connect(m_questionLabel, &LetterLabel::pointerMoved, this, [this] { QuestionLabel_MouseMove(); });

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QPointer>
 
@@ -19,8 +20,15 @@ void QtFontChooser::showFont(FontChoice &font, QWidget *parent)
     start.setPointSizeF(static_cast<qreal>(font.size));
     start.setBold(font.bold);
     start.setItalic(font.italic);
+    // The letters' names are design faces ("Times New Roman"), often only a substitution for another
+    // face here. The dialog lists real families alone and, not finding the name, would open on a
+    // default of its own: it opens on the face the letters really show.
+    start.setFamily(QFontInfo(start).family());
     dialog->setCurrentFont(start);
     hideEffects(*dialog);
+    // What the dialog made of the start, where its lists could not show it exactly (whole points, a
+    // face without a bold or italic of its own): what still reads the same was left alone by the user.
+    const QFont opened = dialog->currentFont();
     const int result = dialog->exec();
     if (!dialog)
         return;
@@ -28,12 +36,16 @@ void QtFontChooser::showFont(FontChoice &font, QWidget *parent)
     delete dialog;
     if (result != QDialog::Accepted)
         return;
-    font.name = chosen.family();
-    // The dialog works in whole points: a size left as it was keeps its fraction (20.25 stays 20.25).
-    if (chosen.pointSize() != qRound(font.size))
+    // A family left as it was keeps the design name, so Print and Script still find it by that name.
+    if (chosen.family() != opened.family())
+        font.name = chosen.family();
+    // A size left as it was keeps its fraction (20.25 stays 20.25).
+    if (chosen.pointSize() != opened.pointSize())
         font.size = static_cast<float>(chosen.pointSizeF());
-    font.bold = chosen.bold();
-    font.italic = chosen.italic();
+    if (chosen.weight() != opened.weight() || chosen.style() != opened.style()) {
+        font.bold = chosen.bold();
+        font.italic = chosen.italic();
+    }
 }
 
 void QtFontChooser::hideEffects(QFontDialog &dialog)

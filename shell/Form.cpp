@@ -113,6 +113,14 @@ bool Form::Unload()
     return true;
 }
 
+void Form::unloadWithoutAsking()
+{
+    if (!isLoaded())
+        return;
+    HandlerScope scope(*this);
+    destroyWindow();
+}
+
 void Form::destroyWindow()
 {
     QWidget *window = m_window;

@@ -42,6 +42,8 @@ public:
     void Hide();
     // Raises Form_Unload; returns false when it cancelled, true once the form is unloaded.
     bool Unload();
+    // Unloads without raising Form_Unload: the session is ending and nobody may be asked.
+    void unloadWithoutAsking();
 
     // Counts the loads: a handler notes it on entry and asks stillLoaded() after any modal box.
     quint64 loadNumber() const { return m_loadNumber; }

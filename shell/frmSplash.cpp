@@ -57,9 +57,11 @@ void frmSplash::buildControls(QWidget *window)
     imgNoSmile->hide();
 
     // The three timers count from the moment the window loads, and keep ticking until it unloads.
+    // Precise: a coarse timer may fire up to 5% late, a fifth of a second here, and out of order.
     const auto startTimer = [this, window](const char *name, int interval, auto handler) {
         auto *timer = new QTimer(window);
         timer->setObjectName(QString::fromLatin1(name));
+        timer->setTimerType(Qt::PreciseTimer);
         timer->setInterval(interval);
         connect(timer, &QTimer::timeout, this, handler);
         timer->start();

@@ -13,6 +13,7 @@
 #include "Services.h"
 #include "SdlSoundPlayer.h"
 #include "SessionBus.h"
+#include "SessionEnd.h"
 #include "frmBackDrop.h"
 #include "frmMenu.h"
 #include "frmSplash.h"
@@ -76,6 +77,7 @@ int main(int argc, char *argv[])
     frmAbout about(services);
 
     QObject::connect(&forms, &FormRegistry::lastFormUnloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    closeWhenTheSessionEnds(app, forms);
 
     splash.Show();
     // The sounds load once the splash is on screen, so start-up stays quick.

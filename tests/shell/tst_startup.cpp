@@ -110,6 +110,7 @@ void tst_startup::splashTimersAreRunningAndPeriodic()
         QVERIFY(timer->isActive());
         QVERIFY(!timer->isSingleShot());
         QCOMPARE(timer->interval(), interval);
+        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
     }
 }
 

@@ -14,6 +14,28 @@ from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
 
 
+def private_display(depth=24):
+    """Starts an X server of its own for one test, of that colour depth, with a black root; returns the
+    server's process and the display's name."""
+    for number in range(150, 250):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+            continue
+        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"800x600x{depth}", "-br",
+                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        name = f":{number}"
+        for _ in range(100):
+            try:
+                xdisplay.Display(name).close()
+                return server, name
+            except Exception:
+                if server.poll() is not None:
+                    break
+                time.sleep(0.05)
+        server.kill()
+        server.wait()
+    raise RuntimeError(f"no X server of depth {depth} would start")
+
+
 class Gone(Exception):
     """The program ended."""
 

@@ -1,0 +1,202 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Logging out while the game runs, under a real X session manager (xsm) on an X server of the test's
+own: the session's end asks the same questions as the close boxes, a No stops the logout, two Yeses
+end the program, and a logout that allows no questions ends it without any.
+
+Usage: session_end.py <pipwick>"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from driver import private_display
+from game import CONFIRM_EXIT, QUIT_GAME, SKIPPED, Game
+from Xlib import X
+from Xlib.ext import xtest
+
+# Where xsm's shutdown dialog has its session name field and its "None" interaction style, from the
+# dialog's top-left corner; the dialog is laid out in the X server's fixed font.
+NAME_FIELD = (150, 14)
+INTERACT_NONE = (117, 72)
+
+
+class SessionManager:
+    """xsm, running a session whose only client is the game, and driven as its user would."""
+
+    def __init__(self, home, env):
+        # The session's start-up list tells where the manager listens.
+        address_file = os.path.join(home, "manager")
+        with open(os.path.join(home, ".xsmstartup"), "w") as startup:
+            startup.write(f"sh -c 'echo \"$SESSION_MANAGER\" > {address_file}'\n")
+        self.proc = subprocess.Popen(["xsm"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 15
+        while not os.path.exists(address_file) or not open(address_file).read().strip():
+            if time.monotonic() > deadline or self.proc.poll() is not None:
+                raise AssertionError("xsm did not start its session")
+            time.sleep(0.05)
+        # Its local socket alone: the game reaches it without the network.
+        addresses = open(address_file).read().strip().split(",")
+        self.address = next(a for a in addresses if a.startswith("local/"))
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(5)
+
+
+def window_titled(game, prefix):
+    for w in game.root.query_tree().children:
+        try:
+            if w.get_attributes().map_state == X.IsViewable and (w.get_wm_name() or "").startswith(prefix):
+                return w
+        except Exception:
+            continue
+    return None
+
+
+def popup_below(game, x, y):
+    """A pop-up menu shown with its corner near (x, y)."""
+    for w in game.root.query_tree().children:
+        try:
+            attrs = w.get_attributes()
+            if attrs.override_redirect and attrs.map_state == X.IsViewable:
+                mx, my, _, _ = game.geometry(w)
+                if abs(mx - x) < 40 and abs(my - y) < 40:
+                    return w
+        except Exception:
+            continue
+    return None
+
+
+def log_out(game, ask=True):
+    """Shutdown, With Checkpoint, in xsm's window; the session name typed, and the interaction style
+    left at Any or set to None."""
+    main = game.wait(lambda: window_titled(game, "xsm:"), 10, "xsm's window")
+    main.configure(stack_mode=X.Above)
+    # Its four buttons; Shutdown is the one at the bottom right.
+    buttons = main.query_tree().children[0].query_tree().children
+    shutdown = max(buttons, key=lambda b: (b.get_geometry().y, b.get_geometry().x))
+    x, y, w, h = game.geometry(shutdown)
+    game.move(x + w // 2, y + h // 2)
+    xtest.fake_input(game.d, X.ButtonPress, 1)
+    game.d.sync()
+    menu = game.wait(lambda: popup_below(game, x, y + h), 10, "xsm's shutdown menu")
+    mx, my, mw, mh = game.geometry(menu)
+    game.move(mx + mw // 2, my + mh // 4)
+    # The menu marks the entry under the pointer once it has seen the move; a release before that
+    # chooses nothing.
+    time.sleep(0.3)
+    xtest.fake_input(game.d, X.ButtonRelease, 1)
+    game.d.sync()
+
+    dialog = game.wait(lambda: window_titled(game, "Shutdown"), 10, "xsm's shutdown dialog")
+    dx, dy, _, _ = game.geometry(dialog)
+    dialog.configure(stack_mode=X.Above)
+    game.d.sync()
+    time.sleep(0.3)
+    if not ask:
+        game.click(dx + INTERACT_NONE[0], dy + INTERACT_NONE[1])
+    game.move(dx + NAME_FIELD[0], dy + NAME_FIELD[1])
+    dialog.set_input_focus(X.RevertToParent, X.CurrentTime)
+    game.d.sync()
+    time.sleep(0.3)
+    for letter in "Default":
+        game.key(letter, ("Shift_L",) if letter.isupper() else ())
+    game.key("Return")
+
+
+def answer(game, title, key, last=False):
+    box = game.wait_for_box()
+    if box.get_wm_name() != title:
+        raise AssertionError(f"the logout asked {box.get_wm_name()!r}, not {title!r}")
+    game.focus(box)
+    game.alt(key)
+    # After the last answer the program ends, its box with it.
+    if not last:
+        game.wait(lambda: not game.is_shown(box), 10, f"{title!r} to close")
+
+
+def play_and_log_out(pipwick, env):
+    """In a game: a No to the game's question stops the logout; Yes to both questions ends the game."""
+    game = Game([pipwick], env=env)
+    try:
+        game.wait_for_menu()
+        screen = game.open_single()
+        log_out(game)
+        answer(game, QUIT_GAME, "n")
+        # The manager tells that the game did not agree; the game goes on.
+        refusal = game.wait(lambda: window_titled(game, "Save Failure"), 10, "xsm to hear of the refusal")
+        if not game.is_shown(screen) or not game.alive():
+            raise AssertionError("after No the game did not go on")
+        refusal.set_input_focus(X.RevertToParent, X.CurrentTime)
+        game.key("Return")
+        game.wait(lambda: not window_titled(game, "Save Failure"), 10, "xsm's report to close")
+
+        log_out(game)
+        answer(game, QUIT_GAME, "y")
+        answer(game, CONFIRM_EXIT, "y", last=True)
+        code = game.proc.wait(15)
+        if code != 0:
+            raise AssertionError(f"the program ended with {code}")
+    finally:
+        game.stop()
+
+
+def log_out_without_questions(pipwick, env):
+    game = Game([pipwick], env=env)
+    try:
+        game.wait_for_menu()
+        log_out(game, ask=False)
+        code = game.proc.wait(15)
+        if code != 0:
+            raise AssertionError(f"the program ended with {code}")
+        if game.boxes():
+            raise AssertionError("a box came up")
+    finally:
+        game.stop()
+
+
+CASES = [
+    ("in a game: No, then Yes and Yes", play_and_log_out),
+    ("at the menu, no questions allowed", log_out_without_questions),
+]
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    for tool in ("Xvfb", "xsm", "iceauth"):
+        if not shutil.which(tool):
+            print(f"{tool} is not installed")
+            return SKIPPED
+    failures = []
+    for name, case in CASES:
+        server, display_name = private_display()
+        home = tempfile.mkdtemp(prefix="pipwick-session-")
+        env = dict(os.environ, DISPLAY=display_name, HOME=home, ICEAUTHORITY=os.path.join(home, ".ICEauthority"))
+        env.pop("SESSION_MANAGER", None)
+        os.environ["DISPLAY"] = display_name
+        manager = None
+        try:
+            manager = SessionManager(home, env)
+            case(sys.argv[1], dict(env, SESSION_MANAGER=manager.address))
+            print(f"{name}: ok")
+        except Exception as error:
+            failures.append(f"{name}: {error}")
+        finally:
+            if manager:
+                manager.stop()
+            server.terminate()
+            server.wait()
+            shutil.rmtree(home, ignore_errors=True)
+    for failure in failures:
+        print("FAIL:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
