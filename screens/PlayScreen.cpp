@@ -285,26 +285,19 @@ void PlayScreen::checkInvariants(bool questionStart) const
 {
     Q_UNUSED(questionStart);
 #ifdef PIPWICK_CHECK_INVARIANTS
-    // Four different letters, the right one in the slot its letter dictates.
-    PIPWICK_INVARIANT(QuestionLetter >= 0 && QuestionLetter <= 25);
-    PIPWICK_INVARIANT(AnswerLetters[std::size_t(AnswerSlots::AnswerSlotTable(QuestionLetter))] == QuestionLetter);
-    for (std::size_t i = 0; i < AnswerLetters.size(); ++i) {
-        PIPWICK_INVARIANT(AnswerLetters[i] >= 0 && AnswerLetters[i] <= 25);
-        for (std::size_t j = i + 1; j < AnswerLetters.size(); ++j)
-            PIPWICK_INVARIANT(AnswerLetters[i] != AnswerLetters[j]);
-    }
+    PIPWICK_INVARIANT(question.isWellFormed());
 #endif
 }
 
 void PlayScreen::drawQuestion()
 {
     modFunctions &functions = *services().functions;
-    QuestionLetter = functions.PickLetterIndex();
-    m_questionLabel->setCaption(functions.UpperLetters(QuestionLetter));
+    question.drawLetter(functions);
+    m_questionLabel->setCaption(functions.UpperLetters(question.QuestionLetter));
     for (int k = 0; k < AnswerSlots::SlotCount; ++k) {
-        AnswerLetters[std::size_t(k)] = AnswerSlots::letterForSlot(k, QuestionLetter, AnswerLetters, functions);
+        question.fillSlot(k, functions);
         lblAnswer[std::size_t(k)]->setCaption(AnswerSlots::prefix(k)
-                                              + functions.LowerLetters(AnswerLetters[std::size_t(k)]));
+                                              + functions.LowerLetters(question.AnswerLetters[std::size_t(k)]));
     }
 }
 
@@ -391,7 +384,7 @@ void PlayScreen::QuestionLabel_MouseMove()
     if (!(HoverArmed && soundOn()))
         return;
     setTextColor(m_questionLabel, questionHoverColour());
-    services().playback->PlayLetterSound(QuestionLetter);
+    services().playback->PlayLetterSound(question.QuestionLetter);
     HoverArmed = false;
 }
 
@@ -400,7 +393,7 @@ void PlayScreen::lblAnswer_MouseMove(int index)
     if (!(HoverArmed && soundOn()))
         return;
     setTextColor(lblAnswer[std::size_t(index)], answerHoverColour());
-    services().playback->PlayLetterSound(AnswerLetters[std::size_t(index)]);
+    services().playback->PlayLetterSound(question.AnswerLetters[std::size_t(index)]);
     HoverArmed = false;
 }
 

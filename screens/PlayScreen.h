@@ -5,6 +5,7 @@
 #pragma once
 
 #include "AnswerSlots.h"
+#include "Question.h"
 #include "Form.h"
 
 #include <QPoint>
@@ -26,8 +27,8 @@ class PlayScreen : public Form
 
 public:
     // The window's own variables: they outlive its widgets.
-    qint16 QuestionLetter = 0;
-    AnswerSlots::Letters AnswerLetters{};
+    // QuestionLetter and AnswerLetters, with the rules that judge them.
+    Question question;
     // Set by a move over the background, cleared when a letter is spoken; a load leaves it alone.
     bool HoverArmed = false;
 

@@ -119,7 +119,7 @@ void frmMain::JudgeAnswer(int slot)
     LetterLabel *picked = lblAnswer[std::size_t(slot)];
     bool right = false;
     report([&] { setTextColor(picked, Red); });
-    report([&] { right = AnswerLetters[std::size_t(slot)] == QuestionLetter; });
+    report([&] { right = question.isRight(slot); });
     if (right) {
         report([&] {
             dxgSmileyLine->show();

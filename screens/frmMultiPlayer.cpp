@@ -140,7 +140,7 @@ void frmMultiPlayer::JudgeAnswer(int slot)
     MessageBoxService &messages = *services().messages;
     bool right = false;
     report([&] { setTextColor(lblAnswer[std::size_t(slot)], Black); });
-    report([&] { right = AnswerLetters[std::size_t(slot)] == QuestionLetter; });
+    report([&] { right = question.isRight(slot); });
     if (right) {
         report([&] {
             dxgDancingSmiley->show();

@@ -76,7 +76,7 @@ inline QString letterColours(const PlayScreen &screen)
 
 inline int rightSlot(const PlayScreen &screen)
 {
-    return AnswerSlots::AnswerSlotTable(screen.QuestionLetter);
+    return AnswerSlots::AnswerSlotTable(screen.question.QuestionLetter);
 }
 
 inline int wrongSlot(const PlayScreen &screen)

@@ -179,9 +179,9 @@ void tst_frmMain::questionFromScriptedDraws()
     game.screen.Show();
     frmMain &s = game.screen;
 
-    QCOMPARE(s.QuestionLetter, qint16(4));
+    QCOMPARE(s.question.QuestionLetter, qint16(4));
     QCOMPARE(s.lblLetter()->text(), QStringLiteral("E"));
-    QCOMPARE(s.AnswerLetters, (AnswerSlots::Letters{1, 2, 4, 3}));
+    QCOMPARE(s.question.AnswerLetters, (AnswerSlots::Letters{1, 2, 4, 3}));
     QCOMPARE(s.lblAnswer[0]->text(), QStringLiteral("1)  b"));
     QCOMPARE(s.lblAnswer[1]->text(), QStringLiteral("2)  c"));
     QCOMPARE(s.lblAnswer[2]->text(), QStringLiteral("3)  e"));
@@ -225,12 +225,12 @@ void tst_frmMain::newQuestionRecoversOnce()
     } else {
         QVERIFY(platform.messages.shown.isEmpty());
         // All four slots were filled again from the new letter.
-        QCOMPARE(screen.lblLetter()->text(), functions.UpperLetters(screen.QuestionLetter));
+        QCOMPARE(screen.lblLetter()->text(), functions.UpperLetters(screen.question.QuestionLetter));
         const int slot = rightSlot(screen);
-        QCOMPARE(screen.AnswerLetters[std::size_t(slot)], screen.QuestionLetter);
+        QCOMPARE(screen.question.AnswerLetters[std::size_t(slot)], screen.question.QuestionLetter);
         for (int k = 0; k < 4; ++k) {
             QCOMPARE(screen.lblAnswer[std::size_t(k)]->text(),
-                     AnswerSlots::prefix(k) + functions.LowerLetters(screen.AnswerLetters[std::size_t(k)]));
+                     AnswerSlots::prefix(k) + functions.LowerLetters(screen.question.AnswerLetters[std::size_t(k)]));
         }
     }
     // The load goes on with the tally either way.
@@ -648,7 +648,7 @@ void tst_frmMain::hover()
     frmMain &s = game.screen;
     (sound ? s.optSoundOn : s.optSoundOff)->setChecked(true);
     const auto letterOf = [&](const QString &target) {
-        return target == QLatin1String("Q") ? int(s.QuestionLetter) : int(s.AnswerLetters[target.mid(1).toUInt()]);
+        return target == QLatin1String("Q") ? int(s.question.QuestionLetter) : int(s.question.AnswerLetters[target.mid(1).toUInt()]);
     };
     for (const QString &event : events.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (event == QLatin1String("B"))

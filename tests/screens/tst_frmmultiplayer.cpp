@@ -480,7 +480,7 @@ void tst_frmMultiPlayer::hover()
     s.Match.BlueTurn = blueTurn;
     (sound ? s.optSoundOn : s.optSoundOff)->setChecked(true);
     const auto letterOf = [&](const QString &target) {
-        return target == QLatin1String("Q") ? int(s.QuestionLetter) : int(s.AnswerLetters[target.mid(1).toUInt()]);
+        return target == QLatin1String("Q") ? int(s.question.QuestionLetter) : int(s.question.AnswerLetters[target.mid(1).toUInt()]);
     };
     for (const QString &event : events.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (event == QLatin1String("B"))
