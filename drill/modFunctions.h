@@ -29,8 +29,6 @@ public:
     const QString &LowerLetters(int index) const;
     const QString &LetterSounds(int index) const;
 
-    RandomSource &random() const { return m_random; }
-
 private:
     using Table = std::array<QString, LetterCount>;
     static const QString &read(const Table &table, int index);

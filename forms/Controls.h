@@ -24,7 +24,6 @@ QColor fromBgr(unsigned int bgr);
 inline constexpr unsigned int Black = 0x00000000;
 inline constexpr unsigned int Red = 0x000000FF;
 inline constexpr unsigned int Blue = 0x00FF0000;
-inline constexpr unsigned int LightGrey = 0x00C0C0C0;
 
 void setTextColor(QWidget *widget, unsigned int bgr);
 unsigned int textColor(const QWidget *widget);

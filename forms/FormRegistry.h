@@ -19,12 +19,6 @@ public:
     // The named form; asking for one that does not exist is a programming error.
     Form &operator[](const QString &name) const;
 
-    template <typename T>
-    T &get(const QString &name) const
-    {
-        return static_cast<T &>((*this)[name]);
-    }
-
     int loadedCount() const { return m_loaded; }
 
 signals:

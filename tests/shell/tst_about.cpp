@@ -2,6 +2,7 @@
 // The About box: what it shows and where, one box however often it is opened, the keys that close
 // it, and its System Info button.
 
+#include "AppInfo.h"
 #include "Fakes.h"
 #include "PictureBox.h"
 #include "Registry.h"
@@ -35,7 +36,7 @@ void tst_about::texts_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("title") << QStringLiteral("lblTitle") << QStringLiteral("Pipwick");
-    QTest::newRow("version") << QStringLiteral("lblVersion") << QStringLiteral("Version 1.0.3");
+    QTest::newRow("version") << QStringLiteral("lblVersion") << QStringLiteral("Version ") + QString::fromLatin1(AppInfo::Version);
     QTest::newRow("description")
         << QStringLiteral("lblDescription")
         << QStringLiteral("Match the correct lower case letter to the given upper case letter from 4 multiple "
@@ -114,7 +115,7 @@ void tst_about::showingAgainKeepsOneBox()
     about.cmdOK->click();
     QVERIFY(!about.isLoaded());
     about.Show();
-    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version 1.0.3"));
+    QCOMPARE(about.lblVersion->text(), QStringLiteral("Version ") + QString::fromLatin1(AppInfo::Version));
 }
 
 void tst_about::closing_data()
