@@ -103,6 +103,15 @@ struct Setting
     Services services = withRealDialogs();
     StubForm menu{QStringLiteral("frmMenu"), services};
 
+    // The menu hidden behind the screen, as after Play; the first question asks for H.
+    void play(PlayScreen &screen)
+    {
+        scriptQuestion(platform.random, 7);
+        menu.Show();
+        menu.Hide();
+        screen.Show();
+    }
+
     Services withRealDialogs()
     {
         Services s = platform.services();
@@ -112,7 +121,8 @@ struct Setting
     }
 };
 
-const QString QuitTitle = QStringLiteral("Quit This Game?");
+// The quit question, answered Yes.
+const Step yesToQuit{QStringLiteral("Quit This Game?"), [](QWidget *modal) { press(modal, QMessageBox::Yes); }};
 
 } // namespace
 
@@ -154,16 +164,13 @@ void tst_unloadDuringBox::singlePlayer()
     QFETCH(QString, what);
     Setting setting;
     frmMain screen(setting.services);
-    scriptQuestion(setting.platform.random, 7);
-    setting.menu.Show();
-    setting.menu.Hide();
-    screen.Show();
+    setting.play(screen);
     QPointer<QWidget> window = screen.window();
 
     // Exit's click lands while the box or dialog is up; the quit question is answered Yes.
     const auto exitNow = [&screen](QWidget *) { screen.cmdExit->click(); };
     const QString boxTitle = what == QLatin1String("Incorrect Answer") ? what : QStringLiteral("Select Font");
-    Child child({{boxTitle, exitNow}, {QuitTitle, [](QWidget *modal) { press(modal, QMessageBox::Yes); }}});
+    Child child({{boxTitle, exitNow}, yesToQuit});
     if (what == QLatin1String("Incorrect Answer"))
         QTest::mouseClick(screen.lblAnswer[std::size_t(wrongSlot(screen))], Qt::LeftButton);
     else if (what == QLatin1String("question font"))
@@ -186,18 +193,14 @@ void tst_unloadDuringBox::teams()
     QFETCH(bool, right);
     Setting setting;
     frmMultiPlayer screen(setting.services);
-    scriptQuestion(setting.platform.random, 7);
-    setting.menu.Show();
-    setting.menu.Hide();
     const auto ok = [](QWidget *modal) { press(modal, QMessageBox::Ok); };
     Child opening({{QStringLiteral("BLUE TEAM'S TURN"), ok}});
-    screen.Show();
+    setting.play(screen);
     QVERIFY(opening.done());
     QPointer<QWidget> window = screen.window();
 
     const QString boxTitle = right ? QStringLiteral("BLUE TEAM SCORES") : QStringLiteral("Incorrect Answer");
-    Child child({{boxTitle, [&screen](QWidget *) { screen.cmdMenu->click(); }},
-                 {QuitTitle, [](QWidget *modal) { press(modal, QMessageBox::Yes); }}});
+    Child child({{boxTitle, [&screen](QWidget *) { screen.cmdMenu->click(); }}, yesToQuit});
     const int slot = right ? rightSlot(screen) : wrongSlot(screen);
     QTest::mouseClick(screen.lblAnswer[std::size_t(slot)], Qt::LeftButton);
 
