@@ -381,6 +381,12 @@ class Monitor:
                 loudest = max(loudest, max(samples), -min(samples))
         return loudest
 
+    def samples(self, start, end):
+        """The samples that arrived between two moments, in order."""
+        with self.lock:
+            chunks = [samples for when, samples in self.chunks if start <= when <= end]
+        return [sample for chunk in chunks for sample in chunk]
+
     def listen(self, start, seconds):
         """Waits until a stretch has been recorded, and returns its peak."""
         end = start + seconds
