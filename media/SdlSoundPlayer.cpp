@@ -17,21 +17,6 @@
 
 namespace {
 
-} // namespace
-
-SdlSoundPlayer::FileStamp SdlSoundPlayer::stampOf(const struct stat &status)
-{
-    FileStamp stamp;
-    stamp.size = qint64(status.st_size);
-    stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-    stamp.inode = quint64(status.st_ino);
-    stamp.device = quint64(status.st_dev);
-    return stamp;
-}
-
-namespace {
-
 // The whole of a regular file and its status at the time it was read; nothing for anything else.
 // Never waits: a pipe or device of that name is opened without blocking and then turned down.
 std::optional<QByteArray> readRegularFile(const QString &path, struct stat &status)
@@ -60,6 +45,17 @@ std::optional<QByteArray> readRegularFile(const QString &path, struct stat &stat
 
 } // namespace
 
+SdlSoundPlayer::FileStamp SdlSoundPlayer::stampOf(const struct stat &status)
+{
+    FileStamp stamp;
+    stamp.size = qint64(status.st_size);
+    stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    stamp.inode = quint64(status.st_ino);
+    stamp.device = quint64(status.st_dev);
+    return stamp;
+}
+
 SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
     : QObject(parent),
       m_mixer(std::make_shared<SoundMixer>()),
@@ -82,12 +78,10 @@ std::shared_ptr<const DecodedSound> SdlSoundPlayer::sound(const QString &fullPat
 {
     // One stat for each play; the file is read again only when it has changed.
     struct stat status{};
-    if (::stat(QFile::encodeName(fullPath).constData(), &status) != 0) {
+    if (::stat(QFile::encodeName(fullPath).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         m_kept.remove(fullPath);
         return nullptr;
     }
-    if (!S_ISREG(status.st_mode))
-        return nullptr;
     const auto found = m_kept.constFind(fullPath);
     if (found != m_kept.constEnd() && found->stamp == stampOf(status))
         return found->sound;
