@@ -352,6 +352,7 @@ private:
     // Waits until the recording from `mark` on satisfies `done`, for at most `timeoutMs`.
     bool recordUntil(qsizetype mark, const std::function<bool(const Heard &)> &done, int timeoutMs, Heard &heard);
     bool recordFor(double seconds);
+    void hearHalfWhole();
 
     QTemporaryDir m_dir;
     std::optional<bool> m_real;
@@ -369,6 +370,24 @@ private:
             QSKIP(qPrintable(m_why));                                                                        \
         }                                                                                                    \
     } while (false)
+
+// Plays the half second of 440 Hz and checks that all of it is heard.
+#define HEAR_HALF_WHOLE()                                                                                    \
+    do {                                                                                                     \
+        hearHalfWhole();                                                                                     \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
+void tst_SdlSound::hearHalfWhole()
+{
+    const qsizetype mark = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Half.wav")));
+    Heard heard;
+    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+}
 
 void tst_SdlSound::initTestCase()
 {
@@ -772,11 +791,7 @@ void tst_SdlSound::brokenFileIsSilent()
     QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
 
     // The player is none the worse for it: the next sound plays.
-    const qsizetype after = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Half.wav")));
-    QVERIFY2(recordUntil(after, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
-             qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+    HEAR_HALF_WHOLE();
 }
 
 void tst_SdlSound::soundsEndInSilence()
@@ -819,21 +834,12 @@ void tst_SdlSound::deviceOpensAheadAndClosesAfterASilence()
         QVERIFY(m_player->isDeviceOpen());
         m_player->warmUp();
     }
-    const qsizetype mark = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Half.wav")));
-    Heard heard;
-    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
-             qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+    HEAR_HALF_WHOLE();
     QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
                               SdlSoundPlayer::CloseAfterSilenceMs + 5000);
 
     // Closed, the next sound opens it again and is heard whole.
-    const qsizetype again = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Half.wav")));
-    QVERIFY2(recordUntil(again, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
-             qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+    HEAR_HALF_WHOLE();
 }
 
 void tst_SdlSound::hungServerCostsOnlySound()
@@ -874,11 +880,7 @@ void tst_SdlSound::hungServerCostsOnlySound()
     QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Middle) <= 0.05, qPrintable(heard.describe()));
 
     // ...and the next sound is heard.
-    const qsizetype again = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Half.wav")));
-    QVERIFY2(recordUntil(again, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.45 && h.endedWithQuiet(0.2); },
-                         10000, heard),
-             qPrintable(heard.describe()));
+    HEAR_HALF_WHOLE();
 }
 
 void tst_SdlSound::cleanupTestCase()

@@ -19,12 +19,11 @@ import struct
 import sys
 import tempfile
 import time
-import traceback
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game import (BARE_BACKGROUND, FIRST_ANSWER, INCORRECT, SCORES, Game, Monitor,  # noqa: E402
-                  require_session)
+from game import (BARE_BACKGROUND, FIRST_ANSWER, INCORRECT, SCORES, Failed, Game, Monitor,  # noqa: E402
+                  failed, require_session)
 
 LETTERS = [f"{chr(c)}.wav" for c in range(ord("A"), ord("Z") + 1)]
 # As in damaged.py: heard past HEARD, silent under SILENT.
@@ -36,10 +35,6 @@ BOX_AT_ONCE = 2.0
 # The device closes three seconds into a silence: after this pause the next letter opens it again.
 PAUSE = 5.0
 TONE_HZ = 1000
-
-
-class Failed(AssertionError):
-    pass
 
 
 def server_pid():
@@ -187,12 +182,7 @@ def run(name, program, monitor):
         try:
             CASES[name](game, monitor, sounds)
         except Exception as failure:
-            if not isinstance(failure, Failed):
-                traceback.print_exc()
-            output = game.report()
-            game.stop()
-            raise Failed(f"{failure}; windows {game.titles() if game.alive() else 'gone'}"
-                         + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else "")) from failure
+            raise failed(game, failure) from failure
         game.d.close()
 
 
