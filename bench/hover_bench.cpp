@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Hover-to-sound on the real one-player screen with the real sound player: from a pointer move reaching
-// a letter label to the first sound at the sound server's null-sink monitor, and how long the move's
-// handler itself takes. Prints one JSON line.
-//   hover_bench <folder holding Sounds> <sink name> [trials]
+// a letter label to the first sound at the sound server's null-sink monitor, with the device warm and
+// for the first letter after a pause long enough for it to close; how long the move's handler takes;
+// and the longest time the user-interface thread spends in any call of the sound player, with the
+// sound server running and while it is stopped (SIGSTOP, as a hung sound daemon stands still). The
+// pointer goes to each letter as a hand moves it: across the background for a tenth of a second,
+// then onto the letter. Prints one JSON line.
+//   hover_bench <folder holding Sounds> <sink name> [warm trials] [trials after a pause]
 
 #include "BundledFonts.h"
 #include "FormRegistry.h"
@@ -23,10 +27,13 @@
 #include <QThread>
 #include <QWidget>
 
+#include <QFile>
+
 #include <algorithm>
 #include <optional>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -47,7 +54,43 @@ private:
     QString m_folder;
 };
 
-// Times every pointer move that reaches a letter label, and its handler.
+long long nanoseconds(Clock::duration d)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
+}
+
+// The longest time spent in a call, over a stretch of the run.
+struct Longest
+{
+    long long ns = 0;
+    void note(Clock::time_point start) { ns = std::max(ns, nanoseconds(Clock::now() - start)); }
+};
+
+// Every call of the screens into the sound player, timed.
+class TimedPlayer : public SoundPlayer
+{
+public:
+    TimedPlayer(SoundPlayer &player, Longest &longest) : m_player(player), m_longest(longest) {}
+    void play(const QString &fullPath) override
+    {
+        const Clock::time_point start = Clock::now();
+        m_player.play(fullPath);
+        m_longest.note(start);
+    }
+    void warmUp() override
+    {
+        const Clock::time_point start = Clock::now();
+        m_player.warmUp();
+        m_longest.note(start);
+    }
+
+private:
+    SoundPlayer &m_player;
+    Longest &m_longest;
+};
+
+// Times every pointer move that reaches a letter label, and its handler; and every event the sound
+// player itself handles (its timer, and the notices from the audio thread).
 class TimingApplication : public QApplication
 {
 public:
@@ -55,17 +98,24 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override
     {
+        const Clock::time_point start = Clock::now();
+        if (player && (receiver == player || receiver->parent() == player)) {
+            const bool result = QApplication::notify(receiver, event);
+            soundCalls->note(start);
+            return result;
+        }
         if (event->type() != QEvent::MouseMove || !qobject_cast<LetterLabel *>(receiver))
             return QApplication::notify(receiver, event);
-        const Clock::time_point start = Clock::now();
         const bool result = QApplication::notify(receiver, event);
         const Clock::time_point end = Clock::now();
         if (!moveReached)
             moveReached = start;
-        handlerNs.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count());
+        handlerNs.push_back(nanoseconds(end - start));
         return result;
     }
 
+    QObject *player = nullptr;
+    Longest *soundCalls = nullptr;
     std::optional<Clock::time_point> moveReached;
     std::vector<long long> handlerNs;
 };
@@ -136,25 +186,94 @@ void pump(int ms)
     }
 }
 
+// Where the pointer rests between trials: bare background, which arms the speaking.
+constexpr QPoint RestAt(8, 200);
+constexpr int GlideMs = 100;
+constexpr int GlideStepMs = 8;
+
+// The pointer from its resting place onto the middle of `letter`, a step every 8 ms for a tenth of a
+// second over the background (a step that would land on a control is left out: it would neither arm
+// nor warm), then onto the letter.
+void glide(QWidget *window, QWidget *letter)
+{
+    const QPoint target = letter->mapTo(window, letter->rect().center());
+    const int steps = GlideMs / GlideStepMs;
+    for (int i = 0; i < steps; ++i) {
+        const QPoint at = RestAt + (target - RestAt) * i / steps;
+        if (!window->childAt(at))
+            QCursor::setPos(window->mapToGlobal(at));
+        pump(GlideStepMs);
+    }
+    QCursor::setPos(window->mapToGlobal(target));
+}
+
+struct Trials
+{
+    std::vector<double> latencyMs;
+    int missed = 0;
+};
+
+// Trials of pointing at letters in turn, each after resting `restMs` on the background.
+void pointAtLetters(TimingApplication &app, frmMain &screen, Monitor &monitor, int trials, int restMs, Trials &out)
+{
+    QWidget *window = screen.window();
+    for (int i = 0; i < trials; ++i) {
+        QCursor::setPos(window->mapToGlobal(RestAt));
+        pump(restMs);
+        QWidget *letter = i % 5 == 4 ? static_cast<QWidget *>(screen.questionLabel())
+                                     : screen.lblAnswer[std::size_t(i % 5)];
+        app.moveReached.reset();
+        glide(window, letter);
+        pump(1200);
+        const auto sound = app.moveReached ? monitor.firstSoundAfter(*app.moveReached) : std::nullopt;
+        if (!sound) {
+            ++out.missed;
+            continue;
+        }
+        out.latencyMs.push_back(std::chrono::duration<double, std::milli>(*sound - *app.moveReached).count());
+        pump(400);
+    }
+}
+
+// The test session's PulseAudio server, from the pid file it leaves in its runtime folder.
+pid_t soundServer()
+{
+    QFile file(qEnvironmentVariable("PULSE_RUNTIME_PATH") + QStringLiteral("/pid"));
+    return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
+}
+
+void printList(const char *name, const std::vector<double> &values)
+{
+    std::printf("\"%s\": [", name);
+    for (size_t i = 0; i < values.size(); ++i)
+        std::printf("%s%.2f", i ? ", " : "", values[i]);
+    std::printf("], ");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: hover_bench <folder holding Sounds> <sink> [trials]\n");
+        std::fprintf(stderr, "usage: hover_bench <folder holding Sounds> <sink> [warm trials] [trials after a pause]\n");
         return 2;
     }
     TimingApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     registerBundledFonts();
-    const int trials = argc > 3 ? std::atoi(argv[3]) : 30;
+    const int warmTrials = argc > 3 ? std::atoi(argv[3]) : 30;
+    const int pausedTrials = argc > 4 ? std::atoi(argv[4]) : 10;
 
     ClockRandomSource random;
     modFunctions functions(random);
     FixedFolder folder(QString::fromLocal8Bit(argv[1]));
     SdlSoundPlayer player;
+    Longest soundCalls;
+    TimedPlayer timedPlayer(player, soundCalls);
+    app.player = &player;
+    app.soundCalls = &soundCalls;
     SystemBeeper beeper;
-    Playback playback(player, folder, functions);
+    Playback playback(timedPlayer, folder, functions);
     QtMessageBoxService messages;
     QtFontChooser fontChooser;
     FormRegistry forms;
@@ -177,37 +296,45 @@ int main(int argc, char *argv[])
 
     Monitor monitor(argv[2]);
     pump(500);
-    std::vector<double> latencyMs;
-    int missed = 0;
-    for (int i = 0; i < trials; ++i) {
-        // Over the bare background first, which arms the speaking.
-        QCursor::setPos(window->mapToGlobal(QPoint(8, 200)));
-        pump(300);
-        QWidget *letter = i % 5 == 4 ? static_cast<QWidget *>(screen.questionLabel())
-                                     : screen.lblAnswer[std::size_t(i % 5)];
-        app.moveReached.reset();
-        QCursor::setPos(letter->mapToGlobal(letter->rect().center()));
-        pump(1200);
-        if (!app.moveReached) {
-            ++missed;
-            continue;
-        }
-        const auto sound = monitor.firstSoundAfter(*app.moveReached);
-        if (!sound) {
-            ++missed;
-            continue;
-        }
-        latencyMs.push_back(std::chrono::duration<double, std::milli>(*sound - *app.moveReached).count());
-        pump(400);
-    }
+    Trials warm;
+    pointAtLetters(app, screen, monitor, warmTrials, 300, warm);
+    // Long enough for the device to close after each letter.
+    Trials paused;
+    const int pauseMs = SdlSoundPlayer::CloseAfterSilenceMs + 2000;
+    pointAtLetters(app, screen, monitor, pausedTrials, pauseMs, paused);
+    const long long runningNs = soundCalls.ns;
+    const std::size_t runningMoves = app.handlerNs.size();
 
-    std::printf("{\"hover_ms\": [");
-    for (size_t i = 0; i < latencyMs.size(); ++i)
-        std::printf("%s%.2f", i ? ", " : "", latencyMs[i]);
-    std::printf("], \"handler_us\": [");
-    for (size_t i = 0; i < app.handlerNs.size(); ++i)
-        std::printf("%s%.1f", i ? ", " : "", double(app.handlerNs[i]) / 1000.0);
-    std::printf("], \"missed\": %d}\n", missed);
+    // The server hangs: after a pause, and then with the device open.
+    soundCalls.ns = 0;
+    Trials stalled;
+    const pid_t server = soundServer();
+    if (server > 0) {
+        QCursor::setPos(window->mapToGlobal(RestAt));
+        pump(pauseMs);
+        ::kill(server, SIGSTOP);
+        pointAtLetters(app, screen, monitor, 3, 300, stalled);
+        // Long enough for the device to be closed while the server stands still.
+        pointAtLetters(app, screen, monitor, 1, pauseMs, stalled);
+        ::kill(server, SIGCONT);
+        pump(2000);
+    }
+    const long long stalledHandlerNs = runningMoves < app.handlerNs.size()
+        ? *std::max_element(app.handlerNs.begin() + std::ptrdiff_t(runningMoves), app.handlerNs.end())
+        : 0;
+
+    std::printf("{");
+    printList("hover_ms", warm.latencyMs);
+    printList("hover_after_pause_ms", paused.latencyMs);
+    std::vector<double> handlerUs;
+    for (std::size_t i = 0; i < runningMoves; ++i)
+        handlerUs.push_back(double(app.handlerNs[i]) / 1000.0);
+    printList("handler_us", handlerUs);
+    std::printf("\"sound_call_longest_us\": %.1f, ", double(runningNs) / 1000.0);
+    if (server > 0)
+        std::printf("\"stalled_sound_call_longest_us\": %.1f, \"stalled_handler_longest_us\": %.1f, ",
+                    double(soundCalls.ns) / 1000.0, double(stalledHandlerNs) / 1000.0);
+    std::printf("\"missed\": %d, \"missed_after_pause\": %d}\n", warm.missed, paused.missed);
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -12,12 +12,14 @@ import signal
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 from Xlib import X, Xatom, display as xdisplay
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
 from driver import Program  # noqa: E402
+from game import BARE_BACKGROUND, FIRST_ANSWER, Game  # noqa: E402
 
 class Watcher:
     """Sees top-level windows being mapped, as the X server reports them."""
@@ -116,6 +118,7 @@ def stop(proc):
 
 
 def idle_cpu(pid, seconds):
+    """Percent of a core."""
     cpu = CpuTime(pid)
     before = cpu.seconds()
     deadline = time.monotonic() + seconds
@@ -123,6 +126,11 @@ def idle_cpu(pid, seconds):
         time.sleep(0.1)
         cpu.poll()
     return (cpu.seconds() - before) / seconds * 100.0
+
+
+def idle_ms(pid, seconds):
+    """Milliseconds of CPU time for every 10 s, as the budget of 0 is counted."""
+    return idle_cpu(pid, seconds) * 100.0
 
 
 def run_floor(watcher, floor, idle_seconds):
@@ -136,10 +144,53 @@ def run_floor(watcher, floor, idle_seconds):
         mem = memory_kib(proc.pid)
         figures["VmRSS, menu (MiB)"] = mem["VmRSS"] / 1024
         figures["VmHWM, menu (MiB)"] = mem["VmHWM"] / 1024
-        figures["idle CPU, menu (%)"] = idle_cpu(proc.pid, idle_seconds)
+        figures["idle, menu (ms/10 s)"] = idle_ms(proc.pid, idle_seconds)
         return figures
     finally:
         stop(proc)
+
+
+def sound_settings(folder):
+    """The three sound settings a machine may give the program: a PulseAudio server (the test
+    session's), ALSA alone (no server; a device of ALSA's own that plays into nothing, since the build
+    machine has no sound card) and no sound device at all (no server, no ALSA device)."""
+    no_server = "unix:/nonexistent/pipwick-bench/native"
+    alsa_device = os.path.join(folder, "alsa-device.conf")
+    with open(alsa_device, "w") as f:
+        f.write("pcm.!default {\n    type null\n}\n")
+    no_card = os.path.join(folder, "alsa-no-card.conf")
+    with open(no_card, "w") as f:
+        f.write("\n")
+    return {
+        "PulseAudio": dict(os.environ),
+        "ALSA alone": dict(os.environ, PULSE_SERVER=no_server, ALSA_CONFIG_PATH=alsa_device),
+        "no sound device": dict(os.environ, PULSE_SERVER=no_server, ALSA_CONFIG_PATH=no_card),
+    }
+
+
+def run_idle(pipwick, setting, env, idle_seconds):
+    """Idle CPU at the menu, and on the one-player screen a while after a letter was spoken."""
+    game = Game([pipwick], env=env)
+    try:
+        game.wait_for_menu()
+        time.sleep(1.5)
+        figures = {f"idle, menu, {setting} (ms/10 s)": idle_ms(game.app_pid(), idle_seconds)}
+        opened = time.monotonic()
+        screen = game.open_single()
+        # Across the background onto a letter: the device opens (or fails to) and the letter plays.
+        game.move_to(screen, BARE_BACKGROUND[0] + 1, BARE_BACKGROUND[1])
+        game.settle(screen)
+        game.move_to(screen, *FIRST_ANSWER)
+        game.settle(screen)
+        # The device closes three seconds into the silence (closing waits for what the sound server still
+        # holds to play out, which the test session's null sink, unread, keeps for up to 2 s). Qt's pixmap
+        # cache, which the new window's icon filled, wakes the program once 30 s after the window opened
+        # to age its entries, sound or no sound: the measure starts after that.
+        time.sleep(max(7.0, opened + 32.0 - time.monotonic()))
+        figures[f"idle, play screen, {setting} (ms/10 s)"] = idle_ms(game.app_pid(), idle_seconds)
+        return figures
+    finally:
+        game.stop()
 
 
 def play_questions(program, questions):
@@ -194,9 +245,10 @@ def run_game(pipwick, idle_seconds, questions):
         program.stop()
 
 
-def run_hover(build, trials):
+def run_hover(build, trials, pause_trials):
     out = subprocess.run([os.path.join(build, "bench", "hover_bench"), build, os.environ.get("PIPWICK_TEST_SINK",
-                          "pipwick_sink"), str(trials)], capture_output=True, text=True, timeout=600)
+                          "pipwick_sink"), str(trials), str(pause_trials)], capture_output=True, text=True,
+                         timeout=1200)
     line = [l for l in out.stdout.splitlines() if l.startswith("{")]
     if not line:
         raise RuntimeError(f"hover_bench printed nothing: {out.stderr[-2000:]}")
@@ -222,7 +274,6 @@ def run_pipwick(watcher, pipwick, idle_seconds):
         mem = memory_kib(proc.pid)
         figures["VmRSS, menu (MiB)"] = mem["VmRSS"] / 1024
         figures["VmHWM, menu (MiB)"] = mem["VmHWM"] / 1024
-        figures["idle CPU, menu (%)"] = idle_cpu(proc.pid, idle_seconds)
         return figures
     finally:
         stop(proc)
@@ -251,11 +302,15 @@ BUDGETS = {
     "VmRSS, menu (MiB)": ("ratio", 1.5),
     "VmHWM, menu (MiB)": ("ratio", 1.5),
     "CPU to menu (ms)": ("ratio", 3.0),
-    "idle CPU, menu (%)": ("abs", 0.0),
     "idle CPU, animations (%)": ("abs", 1.0),
     "hover to sound (ms)": ("abs", 20.0),
+    "hover, after a pause (ms)": ("abs", 20.0),
+    "sound call, longest (ms)": ("abs", 5.0),
     "installed size (MiB)": ("abs", 5.0),
 }
+for _where in ("menu", "play screen"):
+    for _setting in ("PulseAudio", "ALSA alone", "no sound device"):
+        BUDGETS[f"idle, {_where}, {_setting} (ms/10 s)"] = ("abs", 0.0)
 
 
 def describe(values):
@@ -269,7 +324,9 @@ def main():
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--questions", type=int, default=200)
     parser.add_argument("--hover-trials", type=int, default=30)
+    parser.add_argument("--pause-trials", type=int, default=10)
     args = parser.parse_args()
+    settings = sound_settings(tempfile.mkdtemp(prefix="pipwick-bench-"))
 
     pipwick = os.path.join(args.build, "pipwick")
     floor = os.path.join(args.build, "bench", "floor")
@@ -281,22 +338,37 @@ def main():
             theirs.setdefault(key, []).append(value)
         for key, value in run_pipwick(watcher, pipwick, args.idle_seconds).items():
             ours.setdefault(key, []).append(value)
+        for setting, env in settings.items():
+            for key, value in run_idle(pipwick, setting, env, args.idle_seconds).items():
+                ours.setdefault(key, []).append(value)
         for key, value in run_game(pipwick, args.idle_seconds, args.questions).items():
             ours.setdefault(key, []).append(value)
-    hover = run_hover(args.build, args.hover_trials)
+    hover = run_hover(args.build, args.hover_trials, args.pause_trials)
     if hover["hover_ms"]:
         ours["hover to sound (ms)"] = hover["hover_ms"]
         ours["hover, worst (ms)"] = [max(hover["hover_ms"])]
+    if hover["hover_after_pause_ms"]:
+        ours["hover, after a pause (ms)"] = hover["hover_after_pause_ms"]
+        ours["hover, after a pause, worst (ms)"] = [max(hover["hover_after_pause_ms"])]
     ours["move handler (us)"] = hover["handler_us"]
-    if hover["missed"]:
-        print(f"hover: {hover['missed']} of {args.hover_trials} trials heard nothing", file=sys.stderr)
+    # Every call into the sound player on the user-interface thread, and every event it handles there.
+    ours["sound call, longest (ms)"] = [max(hover["sound_call_longest_us"],
+                                            hover.get("stalled_sound_call_longest_us", 0)) / 1000]
+    if "stalled_sound_call_longest_us" in hover:
+        ours["... server stopped (ms)"] = [hover["stalled_sound_call_longest_us"] / 1000]
+        ours["move handler, stopped (us)"] = [hover["stalled_handler_longest_us"]]
+    for key, trials in (("missed", args.hover_trials), ("missed_after_pause", args.pause_trials)):
+        if hover[key]:
+            print(f"hover: {hover[key]} of {trials} trials ({key}) heard nothing", file=sys.stderr)
     ours["installed size (MiB)"] = [installed_size_mib(args.build)]
 
-    print(f"{'figure':26} {'Pipwick median (min to max)':34} {'floor median (min to max)':34} {'ratio':>7}  budget")
+    print(f"{'figure':40} {'Pipwick median (min to max)':34} {'floor median (min to max)':34} {'ratio':>7}  budget")
     for key, values in ours.items():
         floor_values = theirs.get(key)
         if floor_values is None and key.startswith("Vm") and "questions" in key:
             floor_values = theirs.get(key.split(",")[0] + ", menu (MiB)")
+        if floor_values is None and key.startswith("idle, "):
+            floor_values = theirs.get("idle, menu (ms/10 s)")
         ratio = ""
         if floor_values and statistics.median(floor_values) > 0:
             ratio = f"{statistics.median(values) / statistics.median(floor_values):.2f}x"
@@ -309,7 +381,7 @@ def main():
             elif kind == "abs":
                 held = statistics.median(values) <= limit
                 budget = f"<= {limit}: {'held' if held else 'MISSED'}"
-        print(f"{key:26} {describe(values):34} {describe(floor_values) if floor_values else '':34} {ratio:>7}  {budget}")
+        print(f"{key:40} {describe(values):34} {describe(floor_values) if floor_values else '':34} {ratio:>7}  {budget}")
 
 
 if __name__ == "__main__":

@@ -19,3 +19,8 @@ void Playback::PlayLetterSound(qint16 letterIndex)
 {
     PlaySoundFile(m_folder.fullPath(m_functions.LetterSounds(letterIndex)));
 }
+
+void Playback::warmUp()
+{
+    m_player.warmUp();
+}

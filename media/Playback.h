@@ -16,6 +16,8 @@ public:
     void PlaySoundFile(const QString &path);
     // Plays the program folder followed by LetterSounds(letterIndex).
     void PlayLetterSound(qint16 letterIndex);
+    // The pointer moves where a letter may be spoken next: the player gets ready for it.
+    void warmUp();
 
     const ProgramFolder &folder() const { return m_folder; }
 

@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sound player the game runs with, on SDL2's audio device and a small mixer of its own: every WAV
-// is decoded once and kept, so a sound starts within a few milliseconds of the call; one voice, so a
-// new sound cuts off the last, which fades out meanwhile.
+// The sound player the game runs with, on SDL2's audio device and a small mixer of its own. Each WAV
+// is decoded once and kept for as long as its file stays as it was, so a sound starts within a few
+// milliseconds of the call; one voice, so a new sound cuts off the last. No call waits on the device
+// or the sound server: the device opens and closes on a thread of its own, ahead of need when the
+// pointer moves over a play screen, and closes a few seconds into every silence.
 #pragma once
 
+#include "DecodedSound.h"
+#include "SoundDevice.h"
 #include "SoundPlayer.h"
 
 #include <QHash>
@@ -11,11 +15,10 @@
 #include <QString>
 #include <QTimer>
 
-#include <array>
-#include <atomic>
-#include <cstdint>
 #include <memory>
-#include <vector>
+
+class SoundMixer;
+struct stat;
 
 class SdlSoundPlayer : public QObject, public SoundPlayer
 {
@@ -25,73 +28,44 @@ public:
     explicit SdlSoundPlayer(QObject *parent = nullptr);
     ~SdlSoundPlayer() override;
 
-    // Decodes every .wav in the folder; later plays of those files start at once.
+    // Decodes every .wav in the folder, so that the first play of each starts at once.
     void preload(const QString &soundsFolder);
     void play(const QString &fullPath) override;
+    void warmUp() override;
 
-    // Opens the device if it is closed; false when no sound device could be opened, and every play is
-    // then silent.
-    bool isOpen();
-    // True while the device is open and paused because nothing plays.
-    bool isDevicePaused() const;
-    // The device is closed once it has been silent this long, and opened again by the next sound.
+    // The device is closed once it has been silent, and not warmed up, this long.
     static constexpr int CloseAfterSilenceMs = 3000;
-    bool isDeviceOpen() const { return m_open; }
-
-    // A decoded sound: mono, signed 16-bit, at the device's rate or at a half or a quarter of it (a
-    // spoken letter holds nothing that needs more), filled in as it plays.
-    struct Samples
-    {
-        std::vector<std::int16_t> samples;
-        // Frames played for each sample kept: 1, 2 or 4.
-        int step = 1;
-        std::size_t frames() const { return samples.size() * std::size_t(step); }
-        // The frame played at `frame`, counted at the device's rate.
-        std::int32_t frameAt(std::size_t frame) const;
-    };
+    SoundDevice::State deviceState() const { return m_device->state(); }
+    bool isDeviceOpen() const { return deviceState() == SoundDevice::State::Open; }
+    // True while a sound plays, or waits for the device and is still wanted.
+    bool isSounding() const;
 
 private:
-    // What plays. The program has one voice, but a sound it cuts off fades out on a voice of its own
-    // while the next starts. Touched only with the device locked, or by the audio thread.
-    struct Voice
+    // What a file was when it was decoded: a file that differs in any of these is read again.
+    struct FileStamp
     {
-        const Samples *sound = nullptr;
-        // In frames at the device's rate.
-        std::size_t position = 0;
-        quint64 serial = 0;
-        bool cutting = false;
-        int fadedFrames = 0;
+        qint64 size = -1;
+        qint64 modified = 0;
+        qint64 changed = 0;
+        quint64 inode = 0;
+        quint64 device = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    struct Kept
+    {
+        FileStamp stamp;
+        // Null for a file that cannot be played.
+        std::shared_ptr<const DecodedSound> sound;
     };
 
-    bool initAudio();
-    bool open();
-    bool openDevice();
-    void closeDevice();
-    const Samples *decoded(const QString &fullPath);
-    Voice &freeVoice();
-    // Audio thread, or with the device locked.
-    bool anyVoicePlaying() const;
-    // From the user-interface thread, with the device open.
-    bool soundsPlaying() const;
+    static FileStamp stampOf(const struct stat &status);
+    std::shared_ptr<const DecodedSound> sound(const QString &fullPath);
+    void keepAwake();
+    void onCloseTimer();
     void onSilent();
-    void pauseDevice(bool pause);
-    static void mix(void *player, std::uint8_t *stream, int length);
-    void mixInto(std::int16_t *out, int frames);
 
-    bool m_triedInit = false;
-    bool m_initialised = false;
-    // The device opened once: sound works on this machine.
-    bool m_everOpened = false;
-    // The first open failed: there is no device, and every play is silent.
-    bool m_deviceFailed = false;
-    bool m_open = false;
-    unsigned int m_device = 0;
-    bool m_paused = false;
-    QTimer m_closeTimer;
-    int m_fadeFrames = 1;
-    std::array<Voice, 4> m_voices;
-    quint64 m_started = 0;
-    // Unplayable files are kept as null, so they are not read again on every pointer move.
-    QHash<QString, std::shared_ptr<const Samples>> m_sounds;
-    std::vector<std::int32_t> m_mixBuffer;
+    std::shared_ptr<SoundMixer> m_mixer;
+    std::unique_ptr<SoundDevice> m_device;
+    QTimer m_closeTimer{this};
+    QHash<QString, Kept> m_kept;
 };

@@ -10,6 +10,8 @@ public:
     virtual ~SoundPlayer() = default;
     // Returns at once. A missing or unplayable file, or no sound device, gives silence.
     virtual void play(const QString &fullPath) = 0;
+    // A sound may be asked for soon: a player that needs time to get its device ready starts now.
+    virtual void warmUp() {}
 };
 
 // The system beep.

@@ -377,6 +377,10 @@ void PlayScreen::Form_MouseMove()
 {
     HoverArmed = true;
     paintRestingColours();
+    // On its way to a letter the pointer crosses the background: the sound device opens meanwhile,
+    // so that the first letter after a silence is as quick as the rest.
+    if (soundOn())
+        services().playback->warmUp();
 }
 
 void PlayScreen::QuestionLabel_MouseMove()

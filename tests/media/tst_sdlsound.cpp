@@ -11,11 +11,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <SDL.h>
+
 #include <cmath>
+#include <csignal>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -280,11 +284,42 @@ struct Heard
 
 } // namespace
 
-// Silent and costing nothing: paused, or closed a while into a silence.
-static bool resting(const SdlSoundPlayer &player)
+// The threads of this process: an audio subsystem that is let go leaves none of its own behind.
+static int threadCount()
 {
-    return player.isDevicePaused() || !player.isDeviceOpen();
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
+
+// Read system calls made so far by the calling thread.
+static qint64 readCallsOfThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = io.readAll().split('\n');
+    for (const QByteArray &line : lines)
+        if (line.startsWith("syscr:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Stops the test's sound server as a hung sound daemon would stand still, and lets it go on again
+// however the test ends.
+class StoppedServer
+{
+public:
+    explicit StoppedServer(pid_t pid) : m_pid(pid) { ::kill(m_pid, SIGSTOP); }
+    ~StoppedServer() { resume(); }
+    void resume()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid;
+};
 
 class tst_SdlSound : public QObject
 {
@@ -292,17 +327,21 @@ class tst_SdlSound : public QObject
 
 private slots:
     void initTestCase();
+    void noSoundDevice_data();
     void noSoundDevice();
     void playsWholeSound_data();
     void playsWholeSound();
     void newSoundCutsOffTheOld_data();
     void newSoundCutsOffTheOld();
     void cutFadesOut();
-    void preloadedSoundNeedsNoFile();
+    void fileIsTakenAsItIsNow_data();
+    void fileIsTakenAsItIsNow();
+    void keptSoundIsNotReadAgain();
     void brokenFileIsSilent_data();
     void brokenFileIsSilent();
-    void deviceIsPausedWhileSilent();
-    void deviceClosesAfterASilence();
+    void soundsEndInSilence();
+    void deviceOpensAheadAndClosesAfterASilence();
+    void hungServerCostsOnlySound();
     void fractionOfTheRateIsFilledInFaithfully_data();
     void fractionOfTheRateIsFilledInFaithfully();
     void cleanupTestCase();
@@ -313,6 +352,7 @@ private:
     // Waits until the recording from `mark` on satisfies `done`, for at most `timeoutMs`.
     bool recordUntil(qsizetype mark, const std::function<bool(const Heard &)> &done, int timeoutMs, Heard &heard);
     bool recordFor(double seconds);
+    void hearHalfWhole();
 
     QTemporaryDir m_dir;
     std::optional<bool> m_real;
@@ -330,6 +370,24 @@ private:
             QSKIP(qPrintable(m_why));                                                                        \
         }                                                                                                    \
     } while (false)
+
+// Plays the half second of 440 Hz and checks that all of it is heard.
+#define HEAR_HALF_WHOLE()                                                                                    \
+    do {                                                                                                     \
+        hearHalfWhole();                                                                                     \
+        if (QTest::currentTestFailed())                                                                      \
+            return;                                                                                          \
+    } while (false)
+
+void tst_SdlSound::hearHalfWhole()
+{
+    const qsizetype mark = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Half.wav")));
+    Heard heard;
+    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+}
 
 void tst_SdlSound::initTestCase()
 {
@@ -377,7 +435,8 @@ bool tst_SdlSound::realSound()
         return false;
     m_player = std::make_unique<SdlSoundPlayer>();
     m_player->preload(m_dir.path());
-    if (!m_player->isOpen()) {
+    m_player->warmUp();
+    if (!QTest::qWaitFor([this] { return m_player->isDeviceOpen(); }, 10000)) {
         m_why = QStringLiteral("the sound server answers, but SdlSoundPlayer opened no device");
         return false;
     }
@@ -421,25 +480,71 @@ bool tst_SdlSound::recordFor(double seconds)
     return true;
 }
 
+void tst_SdlSound::noSoundDevice_data()
+{
+    QTest::addColumn<QByteArray>("driver");
+    QTest::addColumn<QByteArray>("alsaConfig");
+    QTest::addColumn<bool>("opens");
+
+    // Before any real device is opened: the sound server is not there.
+    QTest::newRow("no sound server, and only it tried") << QByteArray("pulseaudio") << QByteArray() << false;
+    // SDL falls back on ALSA, which finds no sound card: its subsystem starts, and must be let go.
+    QTest::newRow("no sound server, ALSA without a card") << QByteArray() << QByteArray("\n") << false;
+    // ALSA alone, with a device of its own (one that plays into nothing).
+    QTest::newRow("no sound server, an ALSA device")
+        << QByteArray() << QByteArray("pcm.!default {\n    type null\n}\n") << true;
+}
+
 void tst_SdlSound::noSoundDevice()
 {
-    // Before any real device is opened: a sound server that is not there.
+    QFETCH(QByteArray, driver);
+    QFETCH(QByteArray, alsaConfig);
+    QFETCH(bool, opens);
+    QVERIFY2(!m_player, "the case needs SDL's audio subsystem down, and its environment unread");
+
     const QByteArray server = qgetenv("PULSE_SERVER");
-    const QByteArray driver = qgetenv("SDL_AUDIODRIVER");
+    const QByteArray sdlDriver = qgetenv("SDL_AUDIODRIVER");
+    const QByteArray alsaPath = qgetenv("ALSA_CONFIG_PATH");
+    const auto restore = qScopeGuard([&] {
+        server.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
+        sdlDriver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", sdlDriver);
+        alsaPath.isNull() ? qunsetenv("ALSA_CONFIG_PATH") : qputenv("ALSA_CONFIG_PATH", alsaPath);
+    });
     qputenv("PULSE_SERVER", "unix:/nonexistent/pipwick/native");
-    qputenv("SDL_AUDIODRIVER", "pulseaudio");
-    // Said once, when the device is first wanted; the plays after it are silent without a word.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Pipwick: no sound: ")));
-    {
-        SdlSoundPlayer player;
-        player.preload(m_dir.path());
-        player.play(sound(QStringLiteral("Half.wav")));
-        player.play(sound(QStringLiteral("Missing.wav")));
-        QVERIFY(!player.isOpen());
-        QVERIFY(!player.isDevicePaused());
+    driver.isEmpty() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
+    if (!alsaConfig.isEmpty()) {
+        // A file of its own for each case: ALSA reads its configuration again only when the list of files
+        // changes, or one of them has another inode or second of its last change.
+        static int cases = 0;
+        const QString config = m_dir.filePath(QStringLiteral("alsa-%1.conf").arg(++cases));
+        writeFile(config, alsaConfig);
+        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config));
     }
-    server.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
-    driver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
+    if (!opens) {
+        // Said once, when the device is first wanted; the plays after it are silent without a word.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Pipwick: no sound: ")));
+    }
+
+    SdlSoundPlayer player;
+    const int threadsAtRest = threadCount();
+    player.preload(m_dir.path());
+    player.play(sound(QStringLiteral("Short.wav")));
+    player.play(sound(QStringLiteral("Missing.wav")));
+    player.warmUp();
+    if (opens) {
+        QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceOpen(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isSounding(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(player.deviceState(), SoundDevice::State::Closed,
+                                  SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(player.deviceState(), SoundDevice::State::Failed, 10000);
+        // The sound asked for meanwhile is given up, not kept waiting for a device.
+        QTRY_VERIFY_WITH_TIMEOUT(!player.isSounding(), 5000);
+        player.play(sound(QStringLiteral("Half.wav")));
+    }
+    // Nothing of SDL's audio is left running: no device, no subsystem, none of their threads.
+    QCOMPARE(SDL_WasInit(SDL_INIT_AUDIO), Uint32(0));
+    QCOMPARE(threadCount(), threadsAtRest);
 }
 
 void tst_SdlSound::playsWholeSound_data()
@@ -571,18 +676,73 @@ void tst_SdlSound::cutFadesOut()
     }
 }
 
-void tst_SdlSound::preloadedSoundNeedsNoFile()
+void tst_SdlSound::fileIsTakenAsItIsNow_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<Pitch>("heardBefore");
+    QTest::addColumn<Pitch>("heardAfter");
+
+    // The same length, so the same size: only the time of the change and the content differ.
+    const QByteArray low = toneWav(440, 0.4);
+    const QByteArray middle = toneWav(880, 0.4);
+    QTest::newRow("missing, then put back") << QByteArray() << low << Pitch::Silent << Pitch::Low;
+    QTest::newRow("unplayable, then mended") << QByteArray(4096, '\x5A') << low << Pitch::Silent << Pitch::Low;
+    QTest::newRow("replaced by another sound") << middle << low << Pitch::Middle << Pitch::Low;
+    QTest::newRow("removed") << middle << QByteArray() << Pitch::Middle << Pitch::Silent;
+}
+
+void tst_SdlSound::fileIsTakenAsItIsNow()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    QFETCH(Pitch, heardBefore);
+    QFETCH(Pitch, heardAfter);
+    REQUIRE_REAL_SOUND();
+
+    const QString path = sound(QStringLiteral("Changing %1.wav").arg(QString::fromLatin1(QTest::currentDataTag())));
+    const auto hear = [&](Pitch expected) {
+        QVERIFY(recordFor(0.2));
+        const qsizetype mark = m_recorder->position();
+        m_player->play(path);
+        QVERIFY(recordFor(0.8));
+        const Heard heard = Heard::from(*m_recorder, mark);
+        if (expected == Pitch::Silent)
+            QVERIFY2(qFuzzyIsNull(heard.loudSeconds()), qPrintable(heard.describe()));
+        else
+            QVERIFY2(heard.seconds(expected) + heard.seconds(Pitch::Dropout) >= 0.35, qPrintable(heard.describe()));
+    };
+    const auto place = [&](const QByteArray &bytes) {
+        if (bytes.isNull())
+            QFile::remove(path);
+        else
+            writeFile(path, bytes);
+    };
+
+    place(before);
+    hear(heardBefore);
+    if (QTest::currentTestFailed())
+        return;
+    place(after);
+    hear(heardAfter);
+}
+
+void tst_SdlSound::keptSoundIsNotReadAgain()
 {
     REQUIRE_REAL_SOUND();
-    // Decoded when the folder was preloaded: playing it no longer reads the disk.
-    QVERIFY(QFile::remove(sound(QStringLiteral("Preloaded.wav"))));
-    QVERIFY(recordFor(0.2));
-    const qsizetype mark = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Preloaded.wav")));
-    Heard heard;
-    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
-             qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Middle) + heard.seconds(Pitch::Dropout) >= 0.35, qPrintable(heard.describe()));
+    // A pointer moving over the letters plays the same few files again and again: each play looks at
+    // its file, and reads it only when it has changed.
+    const QString path = sound(QStringLiteral("Short.wav"));
+    m_player->play(path);
+    const qint64 first = readCallsOfThisThread();
+    const qint64 nothingBetween = readCallsOfThisThread() - first;
+    const qint64 before = readCallsOfThisThread();
+    for (int i = 0; i < 50; ++i)
+        m_player->play(path);
+    const qint64 during = readCallsOfThisThread() - before;
+    QVERIFY(first >= 0);
+    QCOMPARE(during, nothingBetween);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
 }
 
 void tst_SdlSound::brokenFileIsSilent_data()
@@ -627,55 +787,100 @@ void tst_SdlSound::brokenFileIsSilent()
     QVERIFY(recordFor(0.8));
     Heard heard = Heard::from(*m_recorder, mark);
     QVERIFY2(qFuzzyIsNull(heard.loudSeconds()), qPrintable(heard.describe()));
-    // Nothing is left sounding, so the device goes back to rest.
-    QTRY_VERIFY_WITH_TIMEOUT(resting(*m_player), 5000);
+    // Nothing is left sounding, so the device can go back to rest.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
 
     // The player is none the worse for it: the next sound plays.
-    const qsizetype after = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Half.wav")));
-    QVERIFY2(recordUntil(after, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
-             qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+    HEAR_HALF_WHOLE();
 }
 
-void tst_SdlSound::deviceIsPausedWhileSilent()
+void tst_SdlSound::soundsEndInSilence()
 {
     REQUIRE_REAL_SOUND();
-    QTRY_VERIFY_WITH_TIMEOUT(resting(*m_player), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
 
     for (int round = 0; round < 2; ++round) {
         const qsizetype mark = m_recorder->position();
         m_player->play(sound(QStringLiteral("Half.wav")));
-        QVERIFY(!resting(*m_player));
+        QVERIFY(m_player->isSounding());
         Heard heard;
         QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
                  qPrintable(heard.describe()));
         QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
-        QTRY_VERIFY_WITH_TIMEOUT(resting(*m_player), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
     }
 
     // Also once a sound was cut off by another: both voices have gone quiet.
     m_player->play(sound(QStringLiteral("Low.wav")));
     m_player->play(sound(QStringLiteral("Half.wav")));
-    QTRY_VERIFY_WITH_TIMEOUT(resting(*m_player), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
 }
 
-void tst_SdlSound::deviceClosesAfterASilence()
+void tst_SdlSound::deviceOpensAheadAndClosesAfterASilence()
 {
     REQUIRE_REAL_SOUND();
-    // An open device costs CPU even while paused: a few seconds into a silence it is closed.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isDeviceOpen(), SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+    // An open device costs CPU even while it plays silence: a few seconds into a silence it is closed,
+    // and SDL's audio subsystem with it.
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
+                              SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+    QCOMPARE(SDL_WasInit(SDL_INIT_AUDIO), Uint32(0));
 
-    // The next sound opens it again and is heard whole.
+    // Warmed up, as by the pointer moving over a play screen, it opens before any sound is asked for,
+    // and stays open while the warming goes on.
+    m_player->warmUp();
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->isDeviceOpen(), 5000);
+    for (int i = 0; i < 4; ++i) {
+        QTest::qWait(SdlSoundPlayer::CloseAfterSilenceMs / 2);
+        QVERIFY(m_player->isDeviceOpen());
+        m_player->warmUp();
+    }
+    HEAR_HALF_WHOLE();
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
+                              SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+
+    // Closed, the next sound opens it again and is heard whole.
+    HEAR_HALF_WHOLE();
+}
+
+void tst_SdlSound::hungServerCostsOnlySound()
+{
+    REQUIRE_REAL_SOUND();
+    const QByteArray runtime = qgetenv("PULSE_RUNTIME_PATH");
+    QFile pidFile(QFile::decodeName(runtime) + QStringLiteral("/pid"));
+    if (runtime.isEmpty() || !pidFile.open(QIODevice::ReadOnly)) {
+        const char *why = "the test's sound server left no pid file in PULSE_RUNTIME_PATH";
+        if (realSoundRequired())
+            QFAIL(why);
+        QSKIP(why);
+    }
+    const auto serverPid = pid_t(pidFile.readAll().trimmed().toInt());
+    QVERIFY(serverPid > 0);
+
+    // The server hangs while the device is open and nothing plays.
+    m_player->warmUp();
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->isDeviceOpen(), 5000);
+    StoppedServer stopped(serverPid);
+    // Every call returns while the server stands still: a letter, and the device closing a few
+    // seconds into the silence, then a cheer and the pointer moving on.
+    m_player->play(sound(QStringLiteral("Low.wav")));
+    QTest::qWait(SdlSoundPlayer::CloseAfterSilenceMs + 1000);
+    m_player->play(sound(QStringLiteral("Middle.wav")));
+    m_player->warmUp();
+    QVERIFY(m_player->isSounding());
+    QTest::qWait(1000);
+    // Asked for too long ago to be wanted still.
+    QVERIFY(!m_player->isSounding());
+
+    // Back again, the server plays nothing of what was asked while it hung...
+    stopped.resume();
+    QVERIFY(recordFor(0.3));
     const qsizetype mark = m_recorder->position();
-    m_player->play(sound(QStringLiteral("Half.wav")));
-    QVERIFY(m_player->isDeviceOpen());
-    Heard heard;
-    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
-             qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
-    // While it plays the device stays open, whatever the silence before it.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isDeviceOpen(), SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+    QVERIFY(recordFor(1.5));
+    Heard heard = Heard::from(*m_recorder, mark);
+    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Middle) <= 0.05, qPrintable(heard.describe()));
+
+    // ...and the next sound is heard.
+    HEAR_HALF_WHOLE();
 }
 
 void tst_SdlSound::cleanupTestCase()
@@ -703,7 +908,7 @@ void tst_SdlSound::fractionOfTheRateIsFilledInFaithfully()
     QFETCH(double, frequency);
     const double amplitude = 16000;
     const int keptRate = Rate / step;
-    SdlSoundPlayer::Samples sound;
+    DecodedSound sound;
     sound.step = step;
     for (int i = 0; i < keptRate / 2; ++i)
         sound.samples.push_back(std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / keptRate))));

@@ -18,11 +18,10 @@ import struct
 import sys
 import tempfile
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game import (BARE_BACKGROUND, DANCING_SMILEY, FIRST_ANSWER, INCORRECT, LIGHT_GREY, SCORES,  # noqa: E402
-                  SMILEY_LINE, Game, Monitor, require_session)
+                  SMILEY_LINE, Failed, Game, Monitor, failed, require_session)
 
 LETTERS = [f"{chr(c)}.wav" for c in range(ord("A"), ord("Z") + 1)]
 CHEERS = ["Applause.wav", "Applause2.wav", "Fanfare.wav", "Yay.wav"]
@@ -221,10 +220,6 @@ def install(case, program, root):
 
 # -- one case
 
-class Failed(AssertionError):
-    """A failure the case explains in a line; any other exception also prints where the test stood."""
-
-
 def expect_no_report(game, when):
     reports = game.failure_reports()
     if reports:
@@ -345,12 +340,7 @@ def run(case, program, monitor):
             if code != 0:
                 raise Failed(f"the program ended with {code}")
         except Exception as failure:
-            if not isinstance(failure, Failed):
-                traceback.print_exc()
-            output = game.report()
-            game.stop()
-            raise Failed(f"{failure}; windows {game.titles() if game.alive() else 'gone'}"
-                         + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else "")) from failure
+            raise failed(game, failure) from failure
         game.d.close()
         return peak
 

@@ -15,6 +15,7 @@ import sys
 import tempfile
 import threading
 import time
+import traceback
 
 from driver import Gone, Program  # noqa: F401  (Gone is re-exported for the tests)
 from Xlib import X, display as xdisplay
@@ -42,6 +43,20 @@ LIGHT_GREY = (0xC0, 0xC0, 0xC0)
 BARE_BACKGROUND = (300, 20)
 # The middle of the first answer's text on both play screens ("1)  x" at 360, 1320 twips).
 FIRST_ANSWER = (40, 103)
+
+
+class Failed(AssertionError):
+    """A failure the test explains in a line; any other exception also prints where the test stood."""
+
+
+def failed(game, failure):
+    """Stops the program and gives the failure with its windows and what it printed, for the report."""
+    if not isinstance(failure, Failed):
+        traceback.print_exc()
+    output = game.report()
+    game.stop()
+    return Failed(f"{failure}; windows {game.titles() if game.alive() else 'gone'}"
+                  + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else ""))
 
 
 def require_session(sound=False):
@@ -390,6 +405,12 @@ class Monitor:
             if len(samples):
                 loudest = max(loudest, max(samples), -min(samples))
         return loudest
+
+    def samples(self, start, end):
+        """The samples that arrived between two moments, in order."""
+        with self.lock:
+            chunks = [samples for when, samples in self.chunks if start <= when <= end]
+        return [sample for chunk in chunks for sample in chunk]
 
     def listen(self, start, seconds):
         """Waits until a stretch has been recorded, and returns its peak."""

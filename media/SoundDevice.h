@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SDL's audio device, opened and closed on a thread of its own, so that a sound server that is slow or
+// hangs holds up that thread and never the caller. Closed, it lets SDL's audio subsystem go as well:
+// the subsystem keeps threads of its own running (ALSA's hotplug poll wakes ten times a second).
+#pragma once
+
+#include <memory>
+#include <thread>
+
+class SoundMixer;
+
+class SoundDevice
+{
+public:
+    enum class State { Closed, Opening, Open, Failed };
+
+    // The device plays what `mixer` mixes.
+    explicit SoundDevice(std::shared_ptr<SoundMixer> mixer);
+    ~SoundDevice();
+
+    // Both return at once; the device follows the last wish as soon as its thread can.
+    void open();
+    void close();
+    State state() const;
+
+private:
+    struct Worker;
+    std::shared_ptr<Worker> m_worker;
+    std::thread m_thread;
+};

@@ -1,0 +1,217 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The real program when its sound goes wrong while it runs, heard through the test sink's monitor.
+
+1. A sound server that hangs: a few seconds into a silence on the team screen the test's PulseAudio
+   server is stopped (SIGSTOP, as a hung sound daemon stands still); the pointer goes to a letter and
+   the answer is clicked. Its box must come at once. Once the server goes on again, pointing at a
+   letter is heard. Stopped again, the server must not keep the program from ending on Quit.
+2. Sound files that change: the letters are missing when the program starts, and silent; put back,
+   they are heard; replaced by a tone, the tone is heard.
+
+    sound_troubles.py <pipwick> [case name ...]"""
+
+import math
+import os
+import shutil
+import signal
+import struct
+import sys
+import tempfile
+import time
+import wave
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from game import (BARE_BACKGROUND, FIRST_ANSWER, INCORRECT, SCORES, Failed, Game, Monitor,  # noqa: E402
+                  failed, require_session)
+
+LETTERS = [f"{chr(c)}.wav" for c in range(ord("A"), ord("Z") + 1)]
+# As in damaged.py: heard past HEARD, silent under SILENT.
+HEARD = 2000
+SILENT = 100
+# A box that comes later than this after its click came because the program waited; with the server
+# running it takes a tenth of that.
+BOX_AT_ONCE = 2.0
+# The device closes three seconds into a silence: after this pause the next letter opens it again.
+PAUSE = 5.0
+TONE_HZ = 1000
+
+
+def server_pid():
+    with open(os.path.join(os.environ["PULSE_RUNTIME_PATH"], "pid")) as f:
+        return int(f.read().strip())
+
+
+class StoppedServer:
+    """The test's sound server stopped for the length of a with block, and always let go on again."""
+
+    def __init__(self):
+        self.pid = server_pid()
+
+    def __enter__(self):
+        os.kill(self.pid, signal.SIGSTOP)
+        return self
+
+    def __exit__(self, *exc):
+        os.kill(self.pid, signal.SIGCONT)
+
+
+def install(program, root):
+    """A copy of the program beside a copy of its Sounds folder, which the test may change."""
+    copy = os.path.join(root, "pipwick")
+    shutil.copy2(program, copy)
+    sounds = os.path.join(root, "Sounds")
+    shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(program)), "Sounds"), sounds)
+    return copy, sounds
+
+
+def point_at_letter(game, screen):
+    """Crosses the bare background onto the first answer, as a hand would, which speaks its letter."""
+    x, y = BARE_BACKGROUND
+    for step in range(8):
+        game.move_to(screen, x + step, y + 4 * step)
+        time.sleep(0.015)
+    game.move_to(screen, *FIRST_ANSWER)
+    return time.monotonic()
+
+
+def heard_letter(game, screen, monitor, tries=1, seconds=0.6):
+    """The loudest of the letters spoken under the pointer, tried again until one is heard."""
+    loudest = 0
+    for _ in range(tries):
+        game.move_to(screen, *BARE_BACKGROUND)
+        game.settle(screen)
+        loudest = max(loudest, monitor.listen(point_at_letter(game, screen), seconds))
+        if loudest >= HEARD:
+            break
+    return loudest
+
+
+def hung_server(game, monitor, sounds):
+    game.wait_for_menu()
+    screen = game.open_teams()
+    time.sleep(PAUSE)
+    with StoppedServer():
+        point_at_letter(game, screen)
+        game.click(*(a + b for a, b in zip(game.geometry(screen)[:2], FIRST_ANSWER)))
+        try:
+            box = game.wait_for_box(timeout=BOX_AT_ONCE)
+        except TimeoutError:
+            raise Failed(f"no box within {BOX_AT_ONCE} s of the answer while the server was stopped") from None
+        if box.get_wm_name() not in (INCORRECT, *SCORES):
+            raise Failed(f"the answer brought {box.get_wm_name()!r}")
+        game.close_box(box)
+        game.settle(screen)
+    # Going on again, the server plays the next letter pointed at.
+    peak = heard_letter(game, screen, monitor, tries=5)
+    if peak < HEARD:
+        raise Failed(f"no letter was heard after the server went on again (peak {peak})")
+
+    # Stopped while the device is open, it must not keep the program from ending.
+    with StoppedServer():
+        game.leave(screen, "m")
+        code = game.quit()
+    if code != 0:
+        raise Failed(f"the program ended with {code}")
+
+
+def tone(path, seconds=0.5):
+    rate = 22050
+    frames = b"".join(struct.pack("<h", int(12000 * math.sin(2 * math.pi * TONE_HZ * i / rate)))
+                      for i in range(int(seconds * rate)))
+    with wave.open(path, "wb") as f:
+        f.setnchannels(1)
+        f.setsampwidth(2)
+        f.setframerate(rate)
+        f.writeframes(frames)
+
+
+def pitch(samples):
+    """The frequency of a steady tone, from how often it crosses zero."""
+    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
+    return crossings / 2 / (len(samples) / Monitor.RATE)
+
+
+def changing_files(game, monitor, sounds):
+    kept = tempfile.mkdtemp(prefix="pipwick-letters-")
+    try:
+        for name in LETTERS:
+            shutil.move(os.path.join(sounds, name), os.path.join(kept, name))
+        game.wait_for_menu()
+        screen = game.open_single()
+
+        peak = heard_letter(game, screen, monitor)
+        if peak > SILENT:
+            raise Failed(f"a letter was heard with every letter's file missing (peak {peak})")
+
+        for name in LETTERS:
+            shutil.copy2(os.path.join(kept, name), os.path.join(sounds, name))
+        peak = heard_letter(game, screen, monitor)
+        if peak < HEARD:
+            raise Failed(f"the letters put back were not heard (peak {peak})")
+
+        for name in LETTERS:
+            tone(os.path.join(sounds, name))
+        game.move_to(screen, *BARE_BACKGROUND)
+        game.settle(screen)
+        start = point_at_letter(game, screen)
+        monitor.listen(start, 0.8)
+        loud = monitor.samples(start, start + 0.8)
+        first = next((i for i, s in enumerate(loud) if abs(s) >= HEARD), None)
+        if first is None:
+            raise Failed("the letters replaced by a tone were not heard")
+        # The middle of the tone, away from its ends.
+        heard = pitch(loud[first + 2205:first + 2205 + 4410])
+        if abs(heard - TONE_HZ) > TONE_HZ * 0.05:
+            raise Failed(f"the letters replaced by a {TONE_HZ} Hz tone sounded at {heard:.0f} Hz: the old sound?")
+        game.leave(screen, "x")
+        code = game.quit()
+        if code != 0:
+            raise Failed(f"the program ended with {code}")
+    finally:
+        shutil.rmtree(kept, ignore_errors=True)
+
+
+CASES = {"hung server": hung_server, "changing files": changing_files}
+
+
+def run(name, program, monitor):
+    with tempfile.TemporaryDirectory(prefix="pipwick-sound-") as root:
+        copy, sounds = install(program, root)
+        game = Game([copy])
+        try:
+            CASES[name](game, monitor, sounds)
+        except Exception as failure:
+            raise failed(game, failure) from failure
+        game.d.close()
+
+
+def main():
+    require_session(sound=True)
+    program = sys.argv[1]
+    chosen = sys.argv[2:]
+    try:
+        server_pid()
+    except (KeyError, OSError, ValueError) as error:
+        print(f"the test's sound server left no pid file: {error}")
+        sys.exit(1 if os.environ.get("PIPWICK_REQUIRE_REAL") else 77)
+    monitor = Monitor()
+    failures = []
+    try:
+        for name in CASES:
+            if chosen and name not in chosen:
+                continue
+            begun = time.monotonic()
+            try:
+                run(name, program, monitor)
+                print(f"PASS: {name} ({time.monotonic() - begun:.1f} s)", flush=True)
+            except Exception as failure:
+                print(f"FAIL: {name}: {failure}", flush=True)
+                failures.append(name)
+    finally:
+        monitor.close()
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
