@@ -9,6 +9,7 @@
 //   hover_bench <folder holding Sounds> <sink name> [warm trials] [trials after a pause]
 
 #include "BundledFonts.h"
+#include "GameFiles.h"
 #include "FormRegistry.h"
 #include "LetterLabel.h"
 #include "MessageBoxService.h"
@@ -287,7 +288,7 @@ int main(int argc, char *argv[])
     services.fontChooser = &fontChooser;
 
     functions.LoadLetterTables();
-    player.preload(folder.fullPath(QStringLiteral("\\Sounds")));
+    player.preload(GameFiles::soundPaths(folder));
     frmMain screen(services);
     screen.Show();
     QWidget *window = screen.window();

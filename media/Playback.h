@@ -19,8 +19,6 @@ public:
     // The pointer moves where a letter may be spoken next: the player gets ready for it.
     void warmUp();
 
-    const ProgramFolder &folder() const { return m_folder; }
-
 private:
     SoundPlayer &m_player;
     const ProgramFolder &m_folder;

@@ -3,7 +3,6 @@
 
 #include "SoundMixer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QMetaObject>
 
@@ -98,14 +97,10 @@ std::shared_ptr<const DecodedSound> SdlSoundPlayer::sound(const QString &fullPat
     return kept.sound;
 }
 
-void SdlSoundPlayer::preload(const QString &soundsFolder)
+void SdlSoundPlayer::preload(const QStringList &fullPaths)
 {
-    // Listed whole and picked by suffix: a name filter would build a regular expression engine for it.
-    const QDir folder(soundsFolder);
-    const QStringList files = folder.entryList(QDir::Files);
-    for (const QString &name : files)
-        if (name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
-            sound(folder.filePath(name));
+    for (const QString &path : fullPaths)
+        sound(path);
 }
 
 void SdlSoundPlayer::play(const QString &fullPath)

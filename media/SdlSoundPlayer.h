@@ -28,8 +28,8 @@ public:
     explicit SdlSoundPlayer(QObject *parent = nullptr);
     ~SdlSoundPlayer() override;
 
-    // Decodes every .wav in the folder, so that the first play of each starts at once.
-    void preload(const QString &soundsFolder);
+    // Decodes the files ahead of need, so that the first play of each starts at once.
+    void preload(const QStringList &fullPaths);
     void play(const QString &fullPath) override;
     void warmUp() override;
 

@@ -3,6 +3,7 @@
 
 #include "AppInfo.h"
 #include "BundledFonts.h"
+#include "GameFiles.h"
 #include "CommandLine.h"
 #include "FormRegistry.h"
 #include "MessageBoxService.h"
@@ -81,6 +82,6 @@ int main(int argc, char *argv[])
 
     splash.Show();
     // The sounds load once the splash is on screen, so start-up stays quick.
-    QTimer::singleShot(100, &player, [&] { player.preload(folder.fullPath(QStringLiteral("\\Sounds"))); });
+    QTimer::singleShot(100, &player, [&] { player.preload(GameFiles::soundPaths(folder)); });
     return app.exec();
 }

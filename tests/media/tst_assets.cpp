@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Checks every shipped sound, animation and built-in picture: names, formats, sizes and that each
 // sound starts at once, so a regenerated or hand-edited asset cannot quietly break the game.
+#include "Fakes.h"
+#include "GameFiles.h"
 #include "PictureBox.h"
 
 #include <QDir>
@@ -75,21 +77,12 @@ std::optional<Wav> readWav(const QString &path)
     return wav;
 }
 
-const QStringList letterNames()
+// The sounds other than the letters, as the list names them.
+QStringList otherSounds()
 {
-    QStringList names;
-    for (char c = 'A'; c <= 'Z'; ++c)
-        names << QString(QChar::fromLatin1(c)) + QStringLiteral(".wav");
-    return names;
+    return GameFiles::names(QStringLiteral("cheer")) + GameFiles::names(QStringLiteral("wrong-tone"))
+        + GameFiles::names(QStringLiteral("buzzer"));
 }
-
-const QStringList otherSounds()
-{
-    return {QStringLiteral("Applause.wav"), QStringLiteral("Applause2.wav"), QStringLiteral("Fanfare.wav"),
-            QStringLiteral("Yay.wav"),      QStringLiteral("peeeooop.wav"),  QStringLiteral("Buzzer.wav")};
-}
-
-const QStringList animations() { return {QStringLiteral("DancingSmiley.gif"), QStringLiteral("SmileyLine.gif")}; }
 
 }  // namespace
 
@@ -127,10 +120,29 @@ void tst_Assets::initTestCase()
 
 void tst_Assets::soundsFolderHoldsEveryFileByExactName()
 {
+    // The list holds every file the game asks for: the letters' table and every cheer a draw gives.
+    ScriptedRandom random;
+    modFunctions functions(random);
+    functions.LoadLetterTables();
+    QStringList asked;
+    for (int i = 0; i < modFunctions::LetterCount; ++i)
+        asked << functions.LetterSounds(i);
+    for (float draw : {0.1f, 0.3f, 0.6f, 0.8f}) {
+        random.values = {draw};
+        asked << functions.PickCheerSound();
+    }
+    asked << QStringLiteral("\\Sounds\\peeeooop.wav") << QStringLiteral("\\Sounds\\Buzzer.wav")
+          << QStringLiteral("\\Sounds\\DancingSmiley.gif") << QStringLiteral("\\Sounds\\SmileyLine.gif");
+    QStringList listed;
+    for (const GameFiles::Entry &entry : GameFiles::all())
+        listed << QStringLiteral("\\Sounds\\") + entry.name;
+    asked.sort();
+    listed.sort();
+    QCOMPARE(listed, asked);
+
     const QStringList present = QDir(soundsDir()).entryList(QDir::Files);
-    const QStringList wanted = letterNames() + otherSounds() + animations();
-    QCOMPARE(wanted.size(), 34);
-    for (const QString &name : wanted) {
+    for (const GameFiles::Entry &entry : GameFiles::all()) {
+        const QString &name = entry.name;
         // A case-insensitive file system would open "a.WAV" as "A.wav": compare the listed names.
         QVERIFY2(present.contains(name, Qt::CaseSensitive), qPrintable(name + QStringLiteral(" is missing")));
     }
@@ -143,7 +155,7 @@ void tst_Assets::wavFormat_data()
     QTest::addColumn<double>("maxSeconds");
     QTest::addColumn<quint32>("rate");
     // Letters are speech from a 16 kHz synthesiser, kept at half the rate of the cheers.
-    for (const QString &name : letterNames())
+    for (const QString &name : GameFiles::names(QStringLiteral("letter")))
         QTest::newRow(qPrintable(name)) << name << 0.2 << 1.5 << quint32(22050);
     for (const QString &name : otherSounds()) {
         const bool buzzer = name == QStringLiteral("Buzzer.wav");

@@ -23,7 +23,7 @@ private slots:
     void playLetterSound_data();
     void playLetterSound();
     void playLetterSoundOutOfRange();
-    void playSoundFileKeepsPath();
+    void playSoundFileEveryCall();
     void applicationFolder();
 };
 
@@ -83,10 +83,8 @@ void tst_Playback::playLetterSound()
     FakeProgramFolder folder(QStringLiteral("/games/letters"));
     Playback playback(player, folder, functions);
 
-    qint16 index = static_cast<qint16>(letterIndex);
-    playback.PlayLetterSound(index);
+    playback.PlayLetterSound(static_cast<qint16>(letterIndex));
     QCOMPARE(player.played, QStringList{expected});
-    QCOMPARE(index, static_cast<qint16>(letterIndex));
 }
 
 void tst_Playback::playLetterSoundOutOfRange()
@@ -111,7 +109,7 @@ void tst_Playback::playLetterSoundOutOfRange()
     QVERIFY(player.played.isEmpty());
 }
 
-void tst_Playback::playSoundFileKeepsPath()
+void tst_Playback::playSoundFileEveryCall()
 {
     ScriptedRandom random;
     modFunctions functions(random);
@@ -120,12 +118,10 @@ void tst_Playback::playSoundFileKeepsPath()
     Playback playback(player, folder, functions);
 
     const QString path = folder.fullPath(QStringLiteral("\\Sounds\\Fanfare.wav"));
-    const QString before = path;
     playback.PlaySoundFile(path);
     playback.PlaySoundFile(path);
-    QCOMPARE(path, before);
     // Each call is one play: the player, not Playback, decides that the second cuts off the first.
-    QCOMPARE(player.played, (QStringList{before, before}));
+    QCOMPARE(player.played, (QStringList{path, path}));
 }
 
 void tst_Playback::applicationFolder()

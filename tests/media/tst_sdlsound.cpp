@@ -434,7 +434,7 @@ bool tst_SdlSound::realSound()
     if (!m_recorder->start(sink, m_why))
         return false;
     m_player = std::make_unique<SdlSoundPlayer>();
-    m_player->preload(m_dir.path());
+    m_player->preload({sound(QStringLiteral("Half.wav"))});
     m_player->warmUp();
     if (!QTest::qWaitFor([this] { return m_player->isDeviceOpen(); }, 10000)) {
         m_why = QStringLiteral("the sound server answers, but SdlSoundPlayer opened no device");
@@ -527,7 +527,7 @@ void tst_SdlSound::noSoundDevice()
 
     SdlSoundPlayer player;
     const int threadsAtRest = threadCount();
-    player.preload(m_dir.path());
+    player.preload({sound(QStringLiteral("Short.wav"))});
     player.play(sound(QStringLiteral("Short.wav")));
     player.play(sound(QStringLiteral("Missing.wav")));
     player.warmUp();

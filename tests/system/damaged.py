@@ -22,15 +22,14 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from game import (BARE_BACKGROUND, DANCING_SMILEY, FIRST_ANSWER, INCORRECT, LIGHT_GREY, SCORES,  # noqa: E402
                   SMILEY_LINE, Failed, Game, Monitor, failed, require_session)
+from driver import game_file_names  # noqa: E402
 
-LETTERS = [f"{chr(c)}.wav" for c in range(ord("A"), ord("Z") + 1)]
-CHEERS = ["Applause.wav", "Applause2.wav", "Fanfare.wav", "Yay.wav"]
 # Each kind of asset and the files a question will meet: any letter may be asked, any cheer drawn.
 KINDS = {
-    "letters": LETTERS,
-    "cheers": CHEERS,
-    "wrong tone": ["peeeooop.wav"],
-    "buzzer": ["Buzzer.wav"],
+    "letters": game_file_names("letter"),
+    "cheers": game_file_names("cheer"),
+    "wrong tone": game_file_names("wrong-tone"),
+    "buzzer": game_file_names("buzzer"),
     "dancing smiley": ["DancingSmiley.gif"],
     "smiley line": ["SmileyLine.gif"],
 }

@@ -36,6 +36,17 @@ def private_display(depth=24):
     raise RuntimeError(f"no X server of depth {depth} would start")
 
 
+def game_files():
+    """The game's own files in the Sounds folder, as (kind, name), from the one list of them."""
+    listed = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "media", "GameFiles.txt")
+    with open(listed) as f:
+        return [tuple(line.split()) for line in f if line.strip() and not line.startswith("#")]
+
+
+def game_file_names(kind):
+    return [name for k, name in game_files() if k == kind]
+
+
 class Gone(Exception):
     """The program ended."""
 

@@ -31,7 +31,9 @@ for f in usr/games/pipwick $program usr/lib/games/pipwick/Sounds/A.wav usr/lib/g
          usr/share/man/man6/pipwick.6.gz usr/share/doc/pipwick/copyright usr/share/doc/pipwick/changelog.gz; do
     [ -e "$root/$f" ] || fail "$f missing from the package"
 done
-[ "$(ls "$root/usr/lib/games/pipwick/Sounds" | wc -l)" -eq 34 ] || fail "the Sounds folder does not hold 34 files"
+# Exactly the game's files, by the one list of them.
+listed=$(grep -v '^#' "$2/media/GameFiles.txt" | cut -d' ' -f2 | sort)
+[ "$(ls "$root/usr/lib/games/pipwick/Sounds/" | sort)" = "$listed" ] || fail "the Sounds folder does not hold exactly the game's files"
 desktop-file-validate "$root/usr/share/applications/$id.desktop"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"
 size=$(du -sk "$root/usr" | cut -f1)

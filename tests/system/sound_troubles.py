@@ -22,10 +22,11 @@ import time
 import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import game_file_names  # noqa: E402
 from game import (BARE_BACKGROUND, FIRST_ANSWER, INCORRECT, SCORES, Failed, Game, Monitor,  # noqa: E402
                   failed, require_session)
 
-LETTERS = [f"{chr(c)}.wav" for c in range(ord("A"), ord("Z") + 1)]
+LETTERS = game_file_names("letter")
 # As in damaged.py: heard past HEARD, silent under SILENT.
 HEARD = 2000
 SILENT = 100
