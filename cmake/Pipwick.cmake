@@ -8,10 +8,27 @@ target_compile_definitions(pipwick_options INTERFACE
     QT_NO_CAST_FROM_ASCII
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 if(PIPWICK_SANITIZE)
-    target_compile_options(pipwick_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    # -O1 with line tables, whatever the build type says: the reports keep their files and lines, and
+    # a file compiles in about half the time that -O2 -g takes with the sanitizers.
+    target_compile_options(pipwick_options INTERFACE -O1 -g1
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
     target_link_options(pipwick_options INTERFACE -fsanitize=address,undefined)
     target_compile_definitions(pipwick_options INTERFACE PIPWICK_CHECK_INVARIANTS)
 endif()
+
+# The toolkit's headers are most of what every file compiles: they are precompiled once a library
+# (drill has Qt Core alone; the others share the one made for media) and once for all the tests.
+option(PIPWICK_PCH "Precompile the Qt headers" ON)
+function(pipwick_precompile target)
+    if(NOT PIPWICK_PCH)
+        return()
+    endif()
+    if(ARGV1 STREQUAL "REUSE_FROM")
+        target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+    else()
+        target_precompile_headers(${target} PRIVATE ${ARGN})
+    endif()
+endfunction()
 
 # One static library per subsystem folder: every .cpp in the folder but main.cpp.
 function(pipwick_library name)
