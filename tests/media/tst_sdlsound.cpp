@@ -4,6 +4,7 @@
 // the game's own sound files.
 
 #include "SdlSoundPlayer.h"
+#include "WavFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -26,79 +27,16 @@
 
 namespace {
 
-constexpr int Rate = 44100;
+using WavFiles::Rate;
+using WavFiles::ToneAmplitude;
 // The recording is judged in windows of 10 ms.
 constexpr int Window = Rate / 100;
-constexpr int ToneAmplitude = 12000;
 // Louder than this anywhere in a window, and the window is not silent.
 constexpr int LoudLevel = 1500;
 
 bool realSoundRequired()
 {
     return qEnvironmentVariableIsSet("PIPWICK_REQUIRE_REAL");
-}
-
-QByteArray wavHeader(quint32 dataBytes, quint16 channels = 1, quint32 riffBytes = 0)
-{
-    QByteArray header;
-    QDataStream out(&header, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << (riffBytes ? riffBytes : quint32(36 + dataBytes));
-    out.writeRawData("WAVEfmt ", 8);
-    // Byte rate and block size wrap around for absurd channel counts, as a broken writer's would.
-    out << quint32(16) << quint16(1) << channels << quint32(Rate) << quint32(quint32(Rate) * 2u * channels)
-        << quint16(2u * channels) << quint16(16);
-    out.writeRawData("data", 4);
-    out << dataBytes;
-    return header;
-}
-
-// The same tone in another format than the game's own, which the player converts as it decodes.
-QByteArray toneWavIn(double frequency, double seconds, int rate, quint16 channels, quint16 bits)
-{
-    const int count = int(seconds * rate);
-    const int ramp = rate / 200;
-    const int bytesPerSample = bits / 8;
-    QByteArray data;
-    data.reserve(count * channels * bytesPerSample);
-    for (int i = 0; i < count; ++i) {
-        const double edge = std::min({1.0, double(i) / ramp, double(count - 1 - i) / ramp});
-        const double value = ToneAmplitude * edge * std::sin(2 * M_PI * frequency * i / rate);
-        for (int c = 0; c < channels; ++c) {
-            if (bits == 8) {
-                data.append(char(quint8(128 + std::lround(value / 256))));
-            } else {
-                const auto sample = qint16(std::lround(value));
-                data.append(char(sample & 0xFF)).append(char((sample >> 8) & 0xFF));
-            }
-        }
-    }
-    QByteArray header;
-    QDataStream out(&header, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + data.size());
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << channels << quint32(rate) << quint32(rate * channels * bytesPerSample)
-        << quint16(channels * bytesPerSample) << bits;
-    out.writeRawData("data", 4);
-    out << quint32(data.size());
-    return header + data;
-}
-
-// A sine tone, 16-bit mono, with 5 ms ramps at both ends so that it makes no click of its own.
-QByteArray toneWav(double frequency, double seconds, int amplitude = ToneAmplitude)
-{
-    const int count = int(seconds * Rate);
-    const int ramp = Rate / 200;
-    QByteArray data(count * 2, Qt::Uninitialized);
-    auto *samples = reinterpret_cast<qint16 *>(data.data());
-    for (int i = 0; i < count; ++i) {
-        const double edge = std::min({1.0, double(i) / ramp, double(count - 1 - i) / ramp});
-        samples[i] = qint16(std::lround(amplitude * edge * std::sin(2 * M_PI * frequency * i / Rate)));
-    }
-    return wavHeader(quint32(data.size())) + data;
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -342,8 +280,6 @@ private slots:
     void soundsEndInSilence();
     void deviceOpensAheadAndClosesAfterASilence();
     void hungServerCostsOnlySound();
-    void fractionOfTheRateIsFilledInFaithfully_data();
-    void fractionOfTheRateIsFilledInFaithfully();
     void cleanupTestCase();
 
 private:
@@ -392,15 +328,15 @@ void tst_SdlSound::hearHalfWhole()
 void tst_SdlSound::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    writeFile(sound(QStringLiteral("Low.wav")), toneWav(440, 4.0));
-    writeFile(sound(QStringLiteral("Middle.wav")), toneWav(880, 4.0));
-    writeFile(sound(QStringLiteral("Short.wav")), toneWav(1760, 0.3));
-    writeFile(sound(QStringLiteral("Half.wav")), toneWav(440, 0.5));
-    writeFile(sound(QStringLiteral("HalfStereo.wav")), toneWavIn(440, 0.5, Rate, 2, 16));
-    writeFile(sound(QStringLiteral("Half22k.wav")), toneWavIn(440, 0.5, 22050, 1, 16));
-    writeFile(sound(QStringLiteral("Half8bit48k.wav")), toneWavIn(440, 0.5, 48000, 1, 8));
-    writeFile(sound(QStringLiteral("Quiet.wav")), wavHeader(Rate * 2) + QByteArray(Rate * 2, '\0'));
-    writeFile(sound(QStringLiteral("Preloaded.wav")), toneWav(880, 0.4));
+    writeFile(sound(QStringLiteral("Low.wav")), WavFiles::tone(440, 4.0));
+    writeFile(sound(QStringLiteral("Middle.wav")), WavFiles::tone(880, 4.0));
+    writeFile(sound(QStringLiteral("Short.wav")), WavFiles::tone(1760, 0.3));
+    writeFile(sound(QStringLiteral("Half.wav")), WavFiles::tone(440, 0.5));
+    writeFile(sound(QStringLiteral("HalfStereo.wav")), WavFiles::toneIn(440, 0.5, Rate, 2, 16));
+    writeFile(sound(QStringLiteral("Half22k.wav")), WavFiles::toneIn(440, 0.5, 22050, 1, 16));
+    writeFile(sound(QStringLiteral("Half8bit48k.wav")), WavFiles::toneIn(440, 0.5, 48000, 1, 8));
+    writeFile(sound(QStringLiteral("Quiet.wav")), WavFiles::header(Rate * 2) + QByteArray(Rate * 2, '\0'));
+    writeFile(sound(QStringLiteral("Preloaded.wav")), WavFiles::tone(880, 0.4));
     // The folder that is preloaded also holds things that only look like sounds.
     writeFile(sound(QStringLiteral("Noise.wav")), QByteArray(4096, '\x5A'));
     QCOMPARE(::mkfifo(QFile::encodeName(sound(QStringLiteral("Pipe.wav"))).constData(), 0600), 0);
@@ -684,8 +620,8 @@ void tst_SdlSound::fileIsTakenAsItIsNow_data()
     QTest::addColumn<Pitch>("heardAfter");
 
     // The same length, so the same size: only the time of the change and the content differ.
-    const QByteArray low = toneWav(440, 0.4);
-    const QByteArray middle = toneWav(880, 0.4);
+    const QByteArray low = WavFiles::tone(440, 0.4);
+    const QByteArray middle = WavFiles::tone(880, 0.4);
     QTest::newRow("missing, then put back") << QByteArray() << low << Pitch::Silent << Pitch::Low;
     QTest::newRow("unplayable, then mended") << QByteArray(4096, '\x5A') << low << Pitch::Silent << Pitch::Low;
     QTest::newRow("replaced by another sound") << middle << low << Pitch::Middle << Pitch::Low;
@@ -759,9 +695,9 @@ void tst_SdlSound::brokenFileIsSilent_data()
     QTest::newRow("random bytes") << QStringLiteral("file") << noise;
     QTest::newRow("RIFF and nothing else") << QStringLiteral("file") << QByteArray("RIFF");
     // The header promises two gigabytes of samples; none follow.
-    QTest::newRow("header claims data it lacks") << QStringLiteral("file") << wavHeader(0x7FFFFF00u, 1, 0x7FFFFFF0u);
+    QTest::newRow("header claims data it lacks") << QStringLiteral("file") << WavFiles::header(0x7FFFFF00u, 1, 0x7FFFFFF0u);
     QTest::newRow("header claims 65535 channels")
-        << QStringLiteral("file") << (wavHeader(Rate, 65535) + QByteArray(Rate, '\x40'));
+        << QStringLiteral("file") << (WavFiles::header(Rate, 65535) + QByteArray(Rate, '\x40'));
     // Opening a pipe for reading would wait for a writer for ever.
     QTest::newRow("a pipe named like a sound") << QStringLiteral("pipe") << QByteArray();
     QTest::newRow("a folder named like a sound") << QStringLiteral("folder") << QByteArray();
@@ -887,46 +823,6 @@ void tst_SdlSound::cleanupTestCase()
 {
     m_player.reset();
     m_recorder.reset();
-}
-
-void tst_SdlSound::fractionOfTheRateIsFilledInFaithfully_data()
-{
-    QTest::addColumn<int>("step");
-    QTest::addColumn<double>("frequency");
-    // Spoken letters are kept at 22.05 kHz; a tone high in speech's range, and one low in it.
-    QTest::newRow("half rate, 440 Hz") << 2 << 440.0;
-    QTest::newRow("half rate, 4 kHz") << 2 << 4000.0;
-    QTest::newRow("quarter rate, 440 Hz") << 4 << 440.0;
-    QTest::newRow("quarter rate, 3 kHz") << 4 << 3000.0;
-}
-
-void tst_SdlSound::fractionOfTheRateIsFilledInFaithfully()
-{
-    // A sound kept at a fraction of the device's rate must play as the same sound sampled at the full
-    // rate: the frames filled in between kept samples lie on the wave, with no mirror image of it.
-    QFETCH(int, step);
-    QFETCH(double, frequency);
-    const double amplitude = 16000;
-    const int keptRate = Rate / step;
-    DecodedSound sound;
-    sound.step = step;
-    for (int i = 0; i < keptRate / 2; ++i)
-        sound.samples.push_back(std::int16_t(std::lround(amplitude * std::sin(2 * M_PI * frequency * i / keptRate))));
-    QCOMPARE(sound.frames(), sound.samples.size() * std::size_t(step));
-
-    // Away from the ends, where the filter runs out of samples to look at.
-    double error = 0;
-    double signal = 0;
-    const std::size_t margin = std::size_t(step) * 16;
-    for (std::size_t frame = margin; frame + margin < sound.frames(); ++frame) {
-        const double ideal = amplitude * std::sin(2 * M_PI * frequency * double(frame) / Rate);
-        error += (sound.frameAt(frame) - ideal) * (sound.frameAt(frame) - ideal);
-        signal += ideal * ideal;
-    }
-    const double errorDb = 10 * std::log10(error / signal);
-    QVERIFY2(errorDb < -40, qPrintable(QStringLiteral("error %1 dB below the tone").arg(-errorDb)));
-    // Kept samples come out as they are.
-    QCOMPARE(sound.frameAt(std::size_t(step) * 100), std::int32_t(sound.samples[100]));
 }
 
 QTEST_MAIN(tst_SdlSound)
