@@ -3,23 +3,14 @@
 
 #include "AppInfo.h"
 #include "BundledFonts.h"
-#include "GameFiles.h"
 #include "CommandLine.h"
-#include "FormRegistry.h"
-#include "MessageBoxService.h"
 #include "PictureBox.h"
-#include "Playback.h"
-#include "ProgramFolder.h"
-#include "RandomSource.h"
-#include "Services.h"
-#include "SdlSoundPlayer.h"
+#include "PlatformServices.h"
 #include "SessionBus.h"
 #include "SessionEnd.h"
 #include "frmBackDrop.h"
 #include "frmMenu.h"
 #include "frmSplash.h"
-#include "modFunctions.h"
-#include "QtFontChooser.h"
 #include "SystemInfoLauncher.h"
 #include "frmAbout.h"
 #include "frmMain.h"
@@ -49,26 +40,11 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(Pictures::windowIcon());
     registerBundledFonts();
 
-    ClockRandomSource random;
-    modFunctions functions(random);
-    ApplicationProgramFolder folder;
-    SdlSoundPlayer player;
-    SystemBeeper beeper;
-    Playback playback(player, folder, functions);
-    QtMessageBoxService messages;
-    QtFontChooser fontChooser;
+    PlatformServices platform;
     PlatformSystemInfoLauncher systemInfo;
-    FormRegistry forms;
-
-    Services services;
-    services.messages = &messages;
-    services.functions = &functions;
-    services.playback = &playback;
-    services.beeper = &beeper;
-    services.folder = &folder;
-    services.forms = &forms;
-    services.fontChooser = &fontChooser;
+    Services services = platform.services();
     services.systemInfo = &systemInfo;
+    FormRegistry &forms = platform.forms;
 
     frmSplash splash(services);
     frmBackDrop backDrop(services);
@@ -82,6 +58,6 @@ int main(int argc, char *argv[])
 
     splash.Show();
     // The sounds load once the splash is on screen, so start-up stays quick.
-    QTimer::singleShot(100, &player, [&] { player.preload(GameFiles::soundPaths(folder)); });
+    QTimer::singleShot(100, &app, [&platform] { platform.preloadSounds(); });
     return app.exec();
 }

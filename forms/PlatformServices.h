@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real platform behind the services every window is handed: the clock-seeded random source and the
+// letter tables, the program folder, the sound player and the beep, the message boxes and the font
+// chooser, and the registry of forms. Tests hand in their fakes instead.
+#pragma once
+
+#include "FormRegistry.h"
+#include "MessageBoxService.h"
+#include "Playback.h"
+#include "ProgramFolder.h"
+#include "QtFontChooser.h"
+#include "RandomSource.h"
+#include "SdlSoundPlayer.h"
+#include "Services.h"
+#include "SoundPlayer.h"
+#include "modFunctions.h"
+
+class PlatformServices
+{
+public:
+    // Everything but the System Information launcher, which belongs to the shell above.
+    Services services();
+    // Decodes the game's sounds ahead of need.
+    void preloadSounds();
+
+    FormRegistry forms;
+
+private:
+    ClockRandomSource m_random;
+    modFunctions m_functions{m_random};
+    ApplicationProgramFolder m_folder;
+    SdlSoundPlayer m_player;
+    SystemBeeper m_beeper;
+    Playback m_playback{m_player, m_folder, m_functions};
+    QtMessageBoxService m_messages;
+    QtFontChooser m_fontChooser;
+};
