@@ -9,8 +9,8 @@
 //   hover_bench <folder holding Sounds> <sink name> [warm trials] [trials after a pause]
 
 #include "BundledFonts.h"
-#include "GameFiles.h"
 #include "FormRegistry.h"
+#include "GameFiles.h"
 #include "LetterLabel.h"
 #include "MessageBoxService.h"
 #include "Playback.h"
@@ -31,13 +31,13 @@
 #include <QFile>
 
 #include <algorithm>
-#include <optional>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -221,8 +221,8 @@ void pointAtLetters(TimingApplication &app, frmMain &screen, Monitor &monitor, i
     for (int i = 0; i < trials; ++i) {
         QCursor::setPos(window->mapToGlobal(RestAt));
         pump(restMs);
-        QWidget *letter = i % 5 == 4 ? static_cast<QWidget *>(screen.questionLabel())
-                                     : screen.lblAnswer[std::size_t(i % 5)];
+        QWidget *letter =
+            i % 5 == 4 ? static_cast<QWidget *>(screen.questionLabel()) : screen.lblAnswer[std::size_t(i % 5)];
         app.moveReached.reset();
         glide(window, letter);
         pump(1200);
@@ -256,7 +256,8 @@ void printList(const char *name, const std::vector<double> &values)
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: hover_bench <folder holding Sounds> <sink> [warm trials] [trials after a pause]\n");
+        std::fprintf(stderr,
+                     "usage: hover_bench <folder holding Sounds> <sink> [warm trials] [trials after a pause]\n");
         return 2;
     }
     TimingApplication app(argc, argv);

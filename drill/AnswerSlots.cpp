@@ -10,7 +10,7 @@ int AnswerSlotTable(int letterIndex)
 {
     static constexpr int rightSlot[26] = {
         // A  B  C  D  E  F  G  H  I  J  K  L  M  N  O  P  Q  R  S  T  U  V  W  X  Y  Z
-           0, 1, 1, 0, 2, 3, 2, 0, 0, 1, 2, 2, 3, 1, 3, 0, 1, 2, 3, 3, 0, 2, 3, 1, 3, 1,
+        0, 1, 1, 0, 2, 3, 2, 0, 0, 1, 2, 2, 3, 1, 3, 0, 1, 2, 3, 3, 0, 2, 3, 1, 3, 1,
     };
     if (letterIndex < 0 || letterIndex >= 26)
         throw Failure::subscriptOutOfRange();

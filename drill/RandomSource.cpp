@@ -21,10 +21,8 @@ std::uint64_t clockReading()
 
 } // namespace
 
-ClockRandomSource::ClockRandomSource()
-    : m_state(clockReading())
-{
-}
+ClockRandomSource::ClockRandomSource() : m_state(clockReading())
+{}
 
 void ClockRandomSource::reseedFromClock()
 {

@@ -23,10 +23,8 @@ const QString cheerPaths[] = {
 
 } // namespace
 
-modFunctions::modFunctions(RandomSource &random)
-    : m_random(random)
-{
-}
+modFunctions::modFunctions(RandomSource &random) : m_random(random)
+{}
 
 void modFunctions::LoadLetterTables()
 {
@@ -66,6 +64,15 @@ const QString &modFunctions::read(const Table &table, int index)
     return table[static_cast<std::size_t>(index)];
 }
 
-const QString &modFunctions::UpperLetters(int index) const { return read(m_upperLetters, index); }
-const QString &modFunctions::LowerLetters(int index) const { return read(m_lowerLetters, index); }
-const QString &modFunctions::LetterSounds(int index) const { return read(m_letterSounds, index); }
+const QString &modFunctions::UpperLetters(int index) const
+{
+    return read(m_upperLetters, index);
+}
+const QString &modFunctions::LowerLetters(int index) const
+{
+    return read(m_lowerLetters, index);
+}
+const QString &modFunctions::LetterSounds(int index) const
+{
+    return read(m_letterSounds, index);
+}

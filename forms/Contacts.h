@@ -5,8 +5,20 @@
 #include <QString>
 
 namespace Contacts {
-inline QString makerName() { return QStringLiteral("Quillmoor Computer Services"); }
-inline QString supportPhone() { return QStringLiteral("(503) 555-0142"); }
-inline QString website() { return QStringLiteral("www.quillmoor.example"); }
-inline QString email() { return QStringLiteral("support@quillmoor.example"); }
+inline QString makerName()
+{
+    return QStringLiteral("Quillmoor Computer Services");
 }
+inline QString supportPhone()
+{
+    return QStringLiteral("(503) 555-0142");
+}
+inline QString website()
+{
+    return QStringLiteral("www.quillmoor.example");
+}
+inline QString email()
+{
+    return QStringLiteral("support@quillmoor.example");
+}
+} // namespace Contacts

@@ -65,8 +65,8 @@ static W *make(QWidget *parent, const QString &name, int left, int top, int widt
     return widget;
 }
 
-QLabel *label(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
-              int height, const QFont &font)
+QLabel *label(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height,
+              const QFont &font)
 {
     auto *l = make<QLabel>(parent, name, left, top, width, height, font);
     l->setText(caption);
@@ -92,8 +92,8 @@ QRadioButton *option(QWidget *parent, const QString &name, const QString &captio
     return o;
 }
 
-QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
-                 int height, const QFont &font)
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height,
+                 const QFont &font)
 {
     auto *f = make<QGroupBox>(parent, name, left, top, width, height, font);
     f->setTitle(caption);

@@ -34,15 +34,15 @@ void describe(QWidget *widget, const QString &description);
 // Places a widget by its left, top, width and height in twips.
 void place(QWidget *widget, int left, int top, int width, int height);
 
-QLabel *label(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
-              int height, const QFont &font);
+QLabel *label(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height,
+              const QFont &font);
 QPushButton *button(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
                     int height, const QFont &font);
 QRadioButton *option(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
                      int height, const QFont &font);
 // A frame; an empty caption gives a plain border.
-QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
-                 int height, const QFont &font);
+QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height,
+                 const QFont &font);
 
 // Moves a window, at its present size, to the centre of its screen.
 void centreWindow(QWidget *window);

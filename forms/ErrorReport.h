@@ -18,8 +18,7 @@ public:
     // report itself), the steps left are skipped, for their controls are gone.
     ErrorReport(MessageBoxService &messages, const Form &owner)
         : m_messages(messages), m_owner(&owner), m_load(owner.loadNumber())
-    {
-    }
+    {}
 
     // Runs one step; a failure is reported and swallowed, so the caller's next step runs.
     template <typename Step>

@@ -12,8 +12,7 @@
 
 #include <utility>
 
-Form::Form(const QString &name, const Services &services)
-    : m_name(name), m_services(services)
+Form::Form(const QString &name, const Services &services) : m_name(name), m_services(services)
 {
     setObjectName(name);
     if (m_services.forms)
@@ -27,8 +26,7 @@ Form::~Form()
         delete window.data();
 }
 
-Form::HandlerScope::HandlerScope(Form &form)
-    : m_form(form), m_outer(std::exchange(s_innermost, &form))
+Form::HandlerScope::HandlerScope(Form &form) : m_form(form), m_outer(std::exchange(s_innermost, &form))
 {
     ++m_form.m_handlerDepth;
 }
@@ -156,10 +154,8 @@ void Form::freeRetiredWindows()
         window->deleteLater();
 }
 
-FormWindow::FormWindow(Form &form, Qt::WindowFlags flags)
-    : QWidget(nullptr, flags), m_form(form)
-{
-}
+FormWindow::FormWindow(Form &form, Qt::WindowFlags flags) : QWidget(nullptr, flags), m_form(form)
+{}
 
 bool FormWindow::event(QEvent *event)
 {

@@ -22,7 +22,7 @@ namespace MessageAnswer {
 inline constexpr int Ok = 1;
 inline constexpr int Yes = 6;
 inline constexpr int No = 7;
-}
+} // namespace MessageAnswer
 
 class MessageBoxService
 {

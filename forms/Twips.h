@@ -13,7 +13,10 @@ constexpr int twips(int value)
     return static_cast<int>(value >= 0 ? (value + 7) / 15 : -((-value + 7) / 15));
 }
 
-constexpr QSize twipsSize(int width, int height) { return QSize(twips(width), twips(height)); }
+constexpr QSize twipsSize(int width, int height)
+{
+    return QSize(twips(width), twips(height));
+}
 
 constexpr QRect twipsRect(int left, int top, int width, int height)
 {

@@ -118,8 +118,7 @@ static QImage packed(const QImage &frame)
     return indexed;
 }
 
-AnimatedPicture::AnimatedPicture(QWidget *parent)
-    : QWidget(parent)
+AnimatedPicture::AnimatedPicture(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -3,8 +3,8 @@
 // ground while it is visible. A missing or broken file leaves the plain grey ground.
 #pragma once
 
-#include <QList>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QWidget>
 

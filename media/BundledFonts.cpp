@@ -10,9 +10,10 @@
 
 namespace {
 
-struct StandIn {
-    QString name;        // the face the program asks for
-    QStringList files;   // its free stand-in, regular face first
+struct StandIn
+{
+    QString name; // the face the program asks for
+    QStringList files; // its free stand-in, regular face first
 };
 
 // Registers one font file. A font built into the program is handed to the font engine where it lies
@@ -32,7 +33,7 @@ int addFont(const QString &file)
     return QFontDatabase::addApplicationFont(file);
 }
 
-}  // namespace
+} // namespace
 
 void registerBundledFonts()
 {
@@ -61,7 +62,7 @@ void registerStandInFonts(const QString &folder)
     };
 
     const QStringList installed = QFontDatabase::families();
-    QHash<QString, QString> familyOfFile;  // each file is loaded once, however many names share it
+    QHash<QString, QString> familyOfFile; // each file is loaded once, however many names share it
     for (const StandIn &standIn : standIns) {
         if (installed.contains(standIn.name, Qt::CaseInsensitive))
             continue;

@@ -118,4 +118,3 @@ std::int32_t DecodedSound::frameAt(std::size_t frame) const
     }
     return std::int32_t(std::lround(std::clamp(sum, float(INT16_MIN), float(INT16_MAX))));
 }
-

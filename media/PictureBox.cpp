@@ -34,11 +34,26 @@ QIcon Pictures::windowIcon()
     }();
     return shared;
 }
-QString Pictures::smilingFace() { return QStringLiteral(":/face-smile.svg"); }
-QString Pictures::neutralFace() { return QStringLiteral(":/face-neutral.svg"); }
-QString Pictures::frowningFace() { return QStringLiteral(":/face-frown.svg"); }
-QString Pictures::logoPng() { return QStringLiteral(":/logo.png"); }
-QString Pictures::logoJpeg() { return QStringLiteral(":/logo.jpg"); }
+QString Pictures::smilingFace()
+{
+    return QStringLiteral(":/face-smile.svg");
+}
+QString Pictures::neutralFace()
+{
+    return QStringLiteral(":/face-neutral.svg");
+}
+QString Pictures::frowningFace()
+{
+    return QStringLiteral(":/face-frown.svg");
+}
+QString Pictures::logoPng()
+{
+    return QStringLiteral(":/logo.png");
+}
+QString Pictures::logoJpeg()
+{
+    return QStringLiteral(":/logo.jpg");
+}
 
 PictureBox::PictureBox(const QString &resource, Fit fit, QWidget *parent)
     : QWidget(parent), m_resource(resource), m_fit(fit)
@@ -86,8 +101,9 @@ QPixmap PictureBox::renderBitmap(QSize size, qreal ratio) const
     if (image.isNull())
         return {};
     if (image.size() != pixels)
-        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
-                    .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        image =
+            image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32)
+                .scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QPixmap rendered = QPixmap::fromImage(std::move(image));
     rendered.setDevicePixelRatio(ratio);
     return rendered;

@@ -55,4 +55,4 @@ QString logoPng();
 QString logoJpeg();
 // Loads the resources that hold them; harmless to call more than once.
 void initialise();
-}
+} // namespace Pictures

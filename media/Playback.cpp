@@ -7,8 +7,7 @@
 
 Playback::Playback(SoundPlayer &player, const ProgramFolder &folder, const modFunctions &functions)
     : m_player(player), m_folder(folder), m_functions(functions)
-{
-}
+{}
 
 void Playback::PlaySoundFile(const QString &path)
 {

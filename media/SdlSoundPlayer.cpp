@@ -56,9 +56,7 @@ SdlSoundPlayer::FileStamp SdlSoundPlayer::stampOf(const struct stat &status)
 }
 
 SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
-    : QObject(parent),
-      m_mixer(std::make_shared<SoundMixer>()),
-      m_device(std::make_unique<SoundDevice>(m_mixer))
+    : QObject(parent), m_mixer(std::make_shared<SoundMixer>()), m_device(std::make_unique<SoundDevice>(m_mixer))
 {
     m_closeTimer.setSingleShot(true);
     m_closeTimer.setInterval(CloseAfterSilenceMs);
@@ -76,7 +74,9 @@ SdlSoundPlayer::~SdlSoundPlayer()
 std::shared_ptr<const DecodedSound> SdlSoundPlayer::sound(const QString &fullPath)
 {
     // One stat for each play; the file is read again only when it has changed.
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(fullPath).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
         m_kept.remove(fullPath);
         return nullptr;

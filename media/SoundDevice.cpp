@@ -79,8 +79,7 @@ struct SoundDevice::Worker
     Clock::duration retryAfter = FirstRetryAfter;
 };
 
-SoundDevice::SoundDevice(std::shared_ptr<SoundMixer> mixer)
-    : m_worker(std::make_shared<Worker>(std::move(mixer)))
+SoundDevice::SoundDevice(std::shared_ptr<SoundMixer> mixer) : m_worker(std::make_shared<Worker>(std::move(mixer)))
 {
     setHintsOnce();
     m_thread = std::thread([worker = m_worker] { worker->run(); });
@@ -227,5 +226,5 @@ void SoundDevice::Worker::closeAll()
 void SoundDevice::Worker::fill(void *worker, std::uint8_t *stream, int length)
 {
     static_cast<Worker *>(worker)->mixer->mix(reinterpret_cast<std::int16_t *>(stream),
-                                             length / int(sizeof(std::int16_t)));
+                                              length / int(sizeof(std::int16_t)));
 }

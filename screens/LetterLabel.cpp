@@ -6,8 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-LetterLabel::LetterLabel(QWidget *parent)
-    : QLabel(parent)
+LetterLabel::LetterLabel(QWidget *parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

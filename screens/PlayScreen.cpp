@@ -31,8 +31,7 @@ namespace {
 class PlayScreenWindow : public FormWindow
 {
 public:
-    PlayScreenWindow(PlayScreen &screen, Qt::WindowFlags flags)
-        : FormWindow(screen, flags), m_screen(screen)
+    PlayScreenWindow(PlayScreen &screen, Qt::WindowFlags flags) : FormWindow(screen, flags), m_screen(screen)
     {
         setMouseTracking(true);
     }
@@ -80,15 +79,14 @@ void setFontName(QWidget *label, const QString &name)
 
 PlayScreen::PlayScreen(const QString &name, const Services &services, Layout layout)
     : Form(name, services), m_layout(std::move(layout))
-{
-}
+{}
 
 QWidget *PlayScreen::createWindow()
 {
     // Sizable, with maximise and close but no minimise button.
-    return new PlayScreenWindow(*this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                           | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                                           | Qt::WindowCloseButtonHint);
+    return new PlayScreenWindow(*this,
+                                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
 }
 
 void PlayScreen::buildControls(QWidget *window)
@@ -115,10 +113,10 @@ void PlayScreen::buildControls(QWidget *window)
 
     Frame2 = frame(window, QStringLiteral("Frame2"), QStringLiteral("Set Font"), l.setFontAt.x(), l.setFontAt.y(), 2655,
                    1575, groupFont);
-    cmdFontLetter = button(Frame2, QStringLiteral("cmdFontLetter"), QStringLiteral("&Question"), 480, 360, 1815, 495,
-                           arial(12));
-    cmdFontAnswer = button(Frame2, QStringLiteral("cmdFontAnswer"), QStringLiteral("&Answers"), 480, 960, 1815, 495,
-                           arial(12));
+    cmdFontLetter =
+        button(Frame2, QStringLiteral("cmdFontLetter"), QStringLiteral("&Question"), 480, 360, 1815, 495, arial(12));
+    cmdFontAnswer =
+        button(Frame2, QStringLiteral("cmdFontAnswer"), QStringLiteral("&Answers"), 480, 960, 1815, 495, arial(12));
     describe(optPrint, QStringLiteral("Shows the letters in print"));
     describe(optScript, QStringLiteral("Shows the letters in joined-up script"));
     describe(cmdFontLetter, QStringLiteral("Chooses the font of the letter to match"));
@@ -364,7 +362,7 @@ void PlayScreen::cmdFontAnswer_Click()
 bool PlayScreen::confirmQuit()
 {
     const int answer = services().messages->show(QStringLiteral("Are you sure you want to quit this game?"),
-                                                  MessageStyle::YesNoExclamation, QStringLiteral("Quit This Game?"));
+                                                 MessageStyle::YesNoExclamation, QStringLiteral("Quit This Game?"));
     return answer != MessageAnswer::No;
 }
 

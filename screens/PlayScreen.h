@@ -5,8 +5,8 @@
 #pragma once
 
 #include "AnswerSlots.h"
-#include "Question.h"
 #include "Form.h"
+#include "Question.h"
 
 #include <QPoint>
 #include <QRect>

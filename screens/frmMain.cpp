@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmMain.h"
 
-
 #include "AnimatedPicture.h"
 #include "Controls.h"
 #include "ErrorReport.h"
@@ -37,8 +36,7 @@ frmMain::frmMain(const Services &services)
                      .dancingSmileyAt = QPoint(9240, 840),
                      .facesAt = QPoint(1680, 4920),
                  })
-{
-}
+{}
 
 void frmMain::buildButtons(QWidget *window)
 {
@@ -59,14 +57,14 @@ void frmMain::buildScoreBox(QWidget *window)
     setTextColor(fraRightWrong, Blue);
     const QFont tallyFont = arial(12);
     Label1 = label(fraRightWrong, QStringLiteral("Label1"), QStringLiteral("Correct:"), 240, 240, 975, 375, tallyFont);
-    Label2 = label(fraRightWrong, QStringLiteral("Label2"), QStringLiteral("Incorrect:"), 1440, 240, 1095, 375,
-                   tallyFont);
-    lblCorrect = label(fraRightWrong, QStringLiteral("lblCorrect"), QStringLiteral("# Correct"), 360, 480, 615, 375,
-                       tallyFont);
-    lblWrong = label(fraRightWrong, QStringLiteral("lblWrong"), QStringLiteral("# Wrong"), 1680, 480, 615, 375,
-                     tallyFont);
-    lblPercentCorrect = label(fraRightWrong, QStringLiteral("lblPercentCorrect"), QStringLiteral("%"), 120, 840, 2415,
-                              375, tallyFont);
+    Label2 =
+        label(fraRightWrong, QStringLiteral("Label2"), QStringLiteral("Incorrect:"), 1440, 240, 1095, 375, tallyFont);
+    lblCorrect =
+        label(fraRightWrong, QStringLiteral("lblCorrect"), QStringLiteral("# Correct"), 360, 480, 615, 375, tallyFont);
+    lblWrong =
+        label(fraRightWrong, QStringLiteral("lblWrong"), QStringLiteral("# Wrong"), 1680, 480, 615, 375, tallyFont);
+    lblPercentCorrect =
+        label(fraRightWrong, QStringLiteral("lblPercentCorrect"), QStringLiteral("%"), 120, 840, 2415, 375, tallyFont);
     for (QLabel *l : {Label1, Label2, lblCorrect, lblWrong, lblPercentCorrect})
         setTextColor(l, Blue);
     for (QLabel *l : {lblCorrect, lblWrong, lblPercentCorrect})

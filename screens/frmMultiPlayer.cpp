@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frmMultiPlayer.h"
 
-
 #include "AnimatedPicture.h"
 #include "Controls.h"
 #include "ErrorReport.h"
@@ -36,13 +35,12 @@ frmMultiPlayer::frmMultiPlayer(const Services &services)
                      .dancingSmileyAt = QPoint(9120, 360),
                      .facesAt = QPoint(1680, 5040),
                  })
-{
-}
+{}
 
 void frmMultiPlayer::buildButtons(QWidget *window)
 {
-    cmdNewGame = button(window, QStringLiteral("cmdNewGame"), QStringLiteral("&New Game"), 8880, 5640, 1695, 495,
-                        arial(12));
+    cmdNewGame =
+        button(window, QStringLiteral("cmdNewGame"), QStringLiteral("&New Game"), 8880, 5640, 1695, 495, arial(12));
     cmdNewGame->setEnabled(false);
     cmdMenu = button(window, QStringLiteral("cmdMenu"), QStringLiteral("&Menu"), 8880, 6240, 1695, 495, arial(12));
     forwardKeys(cmdMenu);
@@ -57,14 +55,14 @@ void frmMultiPlayer::buildScoreBox(QWidget *window)
     const QFont scoreFont = arial(12, true);
     fraRightWrong = frame(window, QStringLiteral("fraRightWrong"), QString(), 5400, 5520, 3135, 1215, scoreFont);
     setTextColor(fraRightWrong, Blue);
-    Label1 = label(fraRightWrong, QStringLiteral("Label1"), QStringLiteral("Blue Team:"), 120, 240, 1335, 375,
-                   scoreFont);
-    Label2 = label(fraRightWrong, QStringLiteral("Label2"), QStringLiteral("Red Team:"), 1680, 240, 1335, 375,
-                   scoreFont);
-    lblBlueScore = label(fraRightWrong, QStringLiteral("lblBlueScore"), QStringLiteral("# Correct"), 480, 720, 615,
-                         255, scoreFont);
-    lblRedScore = label(fraRightWrong, QStringLiteral("lblRedScore"), QStringLiteral("# Wrong"), 1920, 720, 615, 255,
-                        scoreFont);
+    Label1 =
+        label(fraRightWrong, QStringLiteral("Label1"), QStringLiteral("Blue Team:"), 120, 240, 1335, 375, scoreFont);
+    Label2 =
+        label(fraRightWrong, QStringLiteral("Label2"), QStringLiteral("Red Team:"), 1680, 240, 1335, 375, scoreFont);
+    lblBlueScore = label(fraRightWrong, QStringLiteral("lblBlueScore"), QStringLiteral("# Correct"), 480, 720, 615, 255,
+                         scoreFont);
+    lblRedScore =
+        label(fraRightWrong, QStringLiteral("lblRedScore"), QStringLiteral("# Wrong"), 1920, 720, 615, 255, scoreFont);
     setTextColor(Label1, Blue);
     setTextColor(lblBlueScore, Blue);
     setTextColor(Label2, Red);
@@ -193,9 +191,8 @@ void frmMultiPlayer::JudgeAnswer(int slot)
             imgWrong->show();
             imgCorrect->hide();
         });
-        report([&] {
-            messages.show(Match.stealText(), MessageStyle::OkExclamation, QStringLiteral("Incorrect Answer"));
-        });
+        report(
+            [&] { messages.show(Match.stealText(), MessageStyle::OkExclamation, QStringLiteral("Incorrect Answer")); });
         report([&] { Match.handOver(); });
         // The picked answer takes the stealing team's colour with the others.
         report([&] { colourTurn(turnColour()); });

@@ -16,16 +16,14 @@ struct Parser
     QCommandLineOption help;
     QCommandLineOption version;
 
-    Parser()
-        : help(parser.addHelpOption())
-        , version(parser.addVersionOption())
+    Parser() : help(parser.addHelpOption()), version(parser.addVersionOption())
     {
         // As Qt's own options are written: "-reverse" is one word, not -r -e -v ...
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-        parser.setApplicationDescription(QStringLiteral(
-            "A letter matching game for young children: match each upper-case letter to\n"
-            "its lower-case letter, alone or in two teams. The game takes no other options,\n"
-            "keeps no settings and writes no files; its manual page is pipwick(6)."));
+        parser.setApplicationDescription(
+            QStringLiteral("A letter matching game for young children: match each upper-case letter to\n"
+                           "its lower-case letter, alone or in two teams. The game takes no other options,\n"
+                           "keeps no settings and writes no files; its manual page is pipwick(6)."));
     }
 };
 
@@ -64,7 +62,9 @@ std::optional<int> CommandLine::answerBeforeStart(int &argc, char **argv)
     if (asked == Request::Play)
         return std::nullopt;
     if (asked == Request::Version) {
-        print(stdout, QStringLiteral("%1 %2\n").arg(QString::fromLatin1(AppInfo::Title), QString::fromLatin1(AppInfo::Version)));
+        print(
+            stdout,
+            QStringLiteral("%1 %2\n").arg(QString::fromLatin1(AppInfo::Title), QString::fromLatin1(AppInfo::Version)));
         return 0;
     }
     // The usage line names the program as it was started; a core application, unlike the GUI one, needs

@@ -13,8 +13,8 @@ void InMemoryRegistry::setValue(RegistryKey root, const QString &keyName, const 
     m_keys[keyPath(root, keyName)].insert(valueName.toLower(), Value{type, data});
 }
 
-void InMemoryRegistry::setText(RegistryKey root, const QString &keyName, const QString &valueName,
-                               const QString &text, bool withNul)
+void InMemoryRegistry::setText(RegistryKey root, const QString &keyName, const QString &valueName, const QString &text,
+                               bool withNul)
 {
     QByteArray data = text.toLocal8Bit();
     if (withNul)
@@ -22,8 +22,7 @@ void InMemoryRegistry::setText(RegistryKey root, const QString &keyName, const Q
     setValue(root, keyName, valueName, RegistryType::Text, data);
 }
 
-void InMemoryRegistry::setDoubleWord(RegistryKey root, const QString &keyName, const QString &valueName,
-                                     quint32 value)
+void InMemoryRegistry::setDoubleWord(RegistryKey root, const QString &keyName, const QString &valueName, quint32 value)
 {
     QByteArray data;
     for (int i = 0; i < 4; ++i)

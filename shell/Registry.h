@@ -17,33 +17,33 @@ using RegistryKey = quintptr;
 namespace RegistryRoot {
 // HKEY_LOCAL_MACHINE, sign-extended as Windows defines it.
 inline constexpr RegistryKey LocalMachine = RegistryKey(qintptr(-2147483646));
-}
+} // namespace RegistryRoot
 
 namespace RegistryType {
-inline constexpr quint32 Text = 1;       // REG_SZ
+inline constexpr quint32 Text = 1; // REG_SZ
 inline constexpr quint32 ExpandText = 2; // REG_EXPAND_SZ
-inline constexpr quint32 Binary = 3;     // REG_BINARY
+inline constexpr quint32 Binary = 3; // REG_BINARY
 inline constexpr quint32 DoubleWord = 4; // REG_DWORD
-}
+} // namespace RegistryType
 
 namespace RegistryAccess {
-inline constexpr quint32 QueryValue = 0x0001;   // KEY_QUERY_VALUE
-inline constexpr quint32 SetValue = 0x0002;     // KEY_SET_VALUE
+inline constexpr quint32 QueryValue = 0x0001; // KEY_QUERY_VALUE
+inline constexpr quint32 SetValue = 0x0002; // KEY_SET_VALUE
 inline constexpr quint32 CreateSubKey = 0x0004; // KEY_CREATE_SUB_KEY
-inline constexpr quint32 CreateLink = 0x0020;   // KEY_CREATE_LINK
-inline constexpr quint32 Delete = 0x10000;      // DELETE
-inline constexpr quint32 WriteDac = 0x40000;    // WRITE_DAC
-inline constexpr quint32 WriteOwner = 0x80000;  // WRITE_OWNER
+inline constexpr quint32 CreateLink = 0x0020; // KEY_CREATE_LINK
+inline constexpr quint32 Delete = 0x10000; // DELETE
+inline constexpr quint32 WriteDac = 0x40000; // WRITE_DAC
+inline constexpr quint32 WriteOwner = 0x80000; // WRITE_OWNER
 inline constexpr quint32 AnyWrite = SetValue | CreateSubKey | CreateLink | Delete | WriteDac | WriteOwner;
-}
+} // namespace RegistryAccess
 
 namespace RegistryResult {
-inline constexpr long Success = 0;        // ERROR_SUCCESS
-inline constexpr long NotFound = 2;       // ERROR_FILE_NOT_FOUND
-inline constexpr long AccessDenied = 5;   // ERROR_ACCESS_DENIED
-inline constexpr long InvalidHandle = 6;  // ERROR_INVALID_HANDLE
-inline constexpr long MoreData = 234;     // ERROR_MORE_DATA
-}
+inline constexpr long Success = 0; // ERROR_SUCCESS
+inline constexpr long NotFound = 2; // ERROR_FILE_NOT_FOUND
+inline constexpr long AccessDenied = 5; // ERROR_ACCESS_DENIED
+inline constexpr long InvalidHandle = 6; // ERROR_INVALID_HANDLE
+inline constexpr long MoreData = 234; // ERROR_MORE_DATA
+} // namespace RegistryResult
 
 class Registry
 {

@@ -14,13 +14,9 @@
 
 SystemInfoLauncher::SystemInfoLauncher(Registry &registry, FileExists fileExists, ProgramStarter start,
                                        QStringList counterparts, ProgramFinder find)
-    : m_registry(registry),
-      m_fileExists(std::move(fileExists)),
-      m_start(std::move(start)),
-      m_counterparts(std::move(counterparts)),
-      m_find(std::move(find))
-{
-}
+    : m_registry(registry), m_fileExists(std::move(fileExists)), m_start(std::move(start)),
+      m_counterparts(std::move(counterparts)), m_find(std::move(find))
+{}
 
 void SystemInfoLauncher::StartSysInfo(MessageBoxService &messages)
 {
@@ -67,27 +63,29 @@ bool SystemInfoLauncher::startCounterpart()
 
 PlatformSystemInfoLauncher::PlatformSystemInfoLauncher()
     : SystemInfoLauncher(
-          platformRegistry(), [](const QString &path) { return QFileInfo(path).isFile(); },
-          // One program path and no arguments, with no shell between: nothing in the text is interpreted.
-          [](const QString &program) {
-              if (program.isEmpty())
-                  return false;
-              QProcess process;
-              process.setProgram(program);
-              process.setProcessEnvironment(SessionBus::environmentForPrograms());
-              return process.startDetached();
-          },
-          counterparts(), [](const QString &name) { return QStandardPaths::findExecutable(name); })
-{
-}
+        platformRegistry(), [](const QString &path) { return QFileInfo(path).isFile(); },
+        // One program path and no arguments, with no shell between: nothing in the text is interpreted.
+        [](const QString &program) {
+            if (program.isEmpty())
+                return false;
+            QProcess process;
+            process.setProgram(program);
+            process.setProcessEnvironment(SessionBus::environmentForPrograms());
+            return process.startDetached();
+        },
+        counterparts(), [](const QString &name) { return QStandardPaths::findExecutable(name); })
+{}
 
 QStringList PlatformSystemInfoLauncher::counterparts()
 {
 #ifdef Q_OS_WIN
     return {};
 #else
-    return {QStringLiteral("hardinfo2"),  QStringLiteral("hardinfo"),
-            QStringLiteral("kinfocenter"), QStringLiteral("cpu-x"),
-            QStringLiteral("gnome-system-monitor"), QStringLiteral("mate-system-monitor")};
+    return {QStringLiteral("hardinfo2"),
+            QStringLiteral("hardinfo"),
+            QStringLiteral("kinfocenter"),
+            QStringLiteral("cpu-x"),
+            QStringLiteral("gnome-system-monitor"),
+            QStringLiteral("mate-system-monitor")};
 #endif
 }

@@ -22,8 +22,8 @@ public:
     // The full path of an installed program found by its name, or an empty text.
     using ProgramFinder = std::function<QString(const QString &name)>;
 
-    SystemInfoLauncher(Registry &registry, FileExists fileExists, ProgramStarter start,
-                       QStringList counterparts = {}, ProgramFinder find = {});
+    SystemInfoLauncher(Registry &registry, FileExists fileExists, ProgramStarter start, QStringList counterparts = {},
+                       ProgramFinder find = {});
     virtual ~SystemInfoLauncher() = default;
 
     // The registry's tool first; then, where the platform has one, a counterpart program; otherwise

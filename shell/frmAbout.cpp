@@ -45,10 +45,8 @@ void fitCaption(QPushButton *button)
 
 } // namespace
 
-frmAbout::frmAbout(const Services &services)
-    : Form(QStringLiteral("frmAbout"), services)
-{
-}
+frmAbout::frmAbout(const Services &services) : Form(QStringLiteral("frmAbout"), services)
+{}
 
 QString frmAbout::disclaimer()
 {
@@ -60,8 +58,7 @@ QString frmAbout::disclaimer()
 QWidget *frmAbout::createWindow()
 {
     // Fixed dialog with only a close box, and no taskbar entry.
-    return new FormWindow(*this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                     | Qt::WindowCloseButtonHint);
+    return new FormWindow(*this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 void frmAbout::buildControls(QWidget *window)
@@ -71,8 +68,8 @@ void frmAbout::buildControls(QWidget *window)
 
     // Created in tab order: the two buttons take the focus, the labels never do.
     cmdOK = button(window, QStringLiteral("cmdOK"), QStringLiteral("OK"), 4245, 4545, 1260, 345, window->font());
-    cmdSysInfo = button(window, QStringLiteral("cmdSysInfo"), QStringLiteral("&System Info..."), 4260, 4995, 1245,
-                        345, window->font());
+    cmdSysInfo = button(window, QStringLiteral("cmdSysInfo"), QStringLiteral("&System Info..."), 4260, 4995, 1245, 345,
+                        window->font());
     fitCaption(cmdOK);
     fitCaption(cmdSysInfo);
     describe(cmdOK, QStringLiteral("Closes this box"));

@@ -26,18 +26,18 @@ void letServerPaint(QWidget *window)
     const auto id = xcb_window_t(window->winId());
     // A pixel value means a colour only in the window's own visual: 0xRRGGBB is something else at 16
     // bits a pixel or with a palette. The server works the pixel out from the window's colour map.
-    xcb_get_window_attributes_reply_t *attributes
-        = xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
     if (!attributes)
         return;
     const xcb_colormap_t colormap = attributes->colormap;
     std::free(attributes);
     const QColor colour = window->palette().color(QPalette::Window);
-    xcb_alloc_color_reply_t *allocated = xcb_alloc_color_reply(
-        connection,
-        xcb_alloc_color(connection, colormap, quint16(colour.red() * 257), quint16(colour.green() * 257),
-                        quint16(colour.blue() * 257)),
-        nullptr);
+    xcb_alloc_color_reply_t *allocated =
+        xcb_alloc_color_reply(connection,
+                              xcb_alloc_color(connection, colormap, quint16(colour.red() * 257),
+                                              quint16(colour.green() * 257), quint16(colour.blue() * 257)),
+                              nullptr);
     if (!allocated)
         return;
     const quint32 pixel = allocated->pixel;
@@ -52,10 +52,8 @@ void letServerPaint(QWidget *window)
 }
 } // namespace
 
-frmBackDrop::frmBackDrop(const Services &services)
-    : Form(QStringLiteral("frmBackDrop"), services)
-{
-}
+frmBackDrop::frmBackDrop(const Services &services) : Form(QStringLiteral("frmBackDrop"), services)
+{}
 
 QWidget *frmBackDrop::createWindow()
 {

@@ -22,15 +22,12 @@ constexpr int ClientHeight = 3195;
 
 } // namespace
 
-frmMenu::frmMenu(const Services &services)
-    : Form(QStringLiteral("frmMenu"), services)
-{
-}
+frmMenu::frmMenu(const Services &services) : Form(QStringLiteral("frmMenu"), services)
+{}
 
 QWidget *frmMenu::createWindow()
 {
-    return new FormWindow(*this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                                     | Qt::WindowCloseButtonHint);
+    return new FormWindow(*this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 void frmMenu::buildControls(QWidget *window)
@@ -73,10 +70,10 @@ void frmMenu::buildControls(QWidget *window)
     cmdQuit = button(client, QStringLiteral("cmdQuit"), QStringLiteral("&Quit"), 4680, 840, 1215, 495, buttonFont);
     Frame1 = frame(client, QStringLiteral("Frame1"), QStringLiteral("Number of Players"), 480, 480, 3615, 2055,
                    arial(12, true));
-    optSinglePlayer = option(Frame1, QStringLiteral("optSinglePlayer"), QStringLiteral("&1 Player"), 600, 480, 2295,
-                             495, arial(12));
-    optMultiPlayers = option(Frame1, QStringLiteral("optMultiPlayers"), QStringLiteral("&2 or Team Players"), 600,
-                             1080, 2535, 495, arial(12));
+    optSinglePlayer =
+        option(Frame1, QStringLiteral("optSinglePlayer"), QStringLiteral("&1 Player"), 600, 480, 2295, 495, arial(12));
+    optMultiPlayers = option(Frame1, QStringLiteral("optMultiPlayers"), QStringLiteral("&2 or Team Players"), 600, 1080,
+                             2535, 495, arial(12));
 
     describe(cmdPlay, QStringLiteral("Starts a game"));
     describe(cmdQuit, QStringLiteral("Quits Pipwick"));
@@ -144,7 +141,7 @@ void frmMenu::Form_Unload(bool &cancel)
     FormRegistry &forms = *services().forms;
     try {
         const int answer = services().messages->show(QStringLiteral("Are you sure you want to quit?"),
-                                                      MessageStyle::YesNoExclamation, QStringLiteral("Confirm Exit"));
+                                                     MessageStyle::YesNoExclamation, QStringLiteral("Confirm Exit"));
         if (answer == MessageAnswer::No) {
             cancel = true;
             return;

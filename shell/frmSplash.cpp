@@ -11,10 +11,8 @@
 
 using namespace Controls;
 
-frmSplash::frmSplash(const Services &services)
-    : Form(QStringLiteral("frmSplash"), services)
-{
-}
+frmSplash::frmSplash(const Services &services) : Form(QStringLiteral("frmSplash"), services)
+{}
 
 QWidget *frmSplash::createWindow()
 {
@@ -34,7 +32,8 @@ void frmSplash::buildControls(QWidget *window)
     place(imgLogo, 120, 240, 6615, 4245);
 
     const QFont cooper = font(QStringLiteral("Cooper Black"), 14.25);
-    lblPresents = label(frame1, QStringLiteral("lblPresents"), QStringLiteral("Presents"), 120, 4680, 6615, 495, cooper);
+    lblPresents =
+        label(frame1, QStringLiteral("lblPresents"), QStringLiteral("Presents"), 120, 4680, 6615, 495, cooper);
     lblPresents->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblPresents->setAttribute(Qt::WA_TranslucentBackground);
     lblPresents->hide();

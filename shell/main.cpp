@@ -8,13 +8,13 @@
 #include "PlatformServices.h"
 #include "SessionBus.h"
 #include "SessionEnd.h"
-#include "frmBackDrop.h"
-#include "frmMenu.h"
-#include "frmSplash.h"
 #include "SystemInfoLauncher.h"
 #include "frmAbout.h"
+#include "frmBackDrop.h"
 #include "frmMain.h"
+#include "frmMenu.h"
 #include "frmMultiPlayer.h"
+#include "frmSplash.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -173,7 +173,8 @@ void tst_modFunctions::drawsFollowTheirWeights()
     for (const char *name : {"Applause2", "Fanfare", "Yay"}) {
         const double share =
             double(cheers.value(QStringLiteral("\\Sounds\\%1.wav").arg(QLatin1String(name)))) / cheerCalls;
-        QVERIFY2(qAbs(share - 2.0 / 7) < 0.01, qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(share)));
+        QVERIFY2(qAbs(share - 2.0 / 7) < 0.01,
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(name)).arg(share)));
     }
 }
 

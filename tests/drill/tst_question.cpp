@@ -51,10 +51,8 @@ void tst_Question::everyLetter()
     const int fourth = (letter + 3) % 26;
     // The question letter; then each open slot is first offered the question letter and every letter
     // already placed.
-    platform.random.values = {drawOf(letter),
-                              drawOf(letter), drawOf(next),
-                              drawOf(letter), drawOf(next), drawOf(third),
-                              drawOf(letter), drawOf(next), drawOf(third), drawOf(fourth)};
+    platform.random.values = {drawOf(letter), drawOf(letter), drawOf(next), drawOf(letter), drawOf(next),
+                              drawOf(third),  drawOf(letter), drawOf(next), drawOf(third),  drawOf(fourth)};
     Question question;
     question.drawLetter(platform.functions);
     for (int k = 0; k < AnswerSlots::SlotCount; ++k)

@@ -68,10 +68,10 @@ void tst_errorreport::messageBoxSets_data()
                               << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << 1;
     QTest::newRow("OK, exclamation") << MessageStyle::OkExclamation << QMessageBox::Warning
                                      << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << 1;
-    QTest::newRow("Yes/No, exclamation, Yes") << MessageStyle::YesNoExclamation << QMessageBox::Warning << yesNo
-                                              << QMessageBox::Yes << 6;
-    QTest::newRow("Yes/No, exclamation, No") << MessageStyle::YesNoExclamation << QMessageBox::Warning << yesNo
-                                             << QMessageBox::No << 7;
+    QTest::newRow("Yes/No, exclamation, Yes")
+        << MessageStyle::YesNoExclamation << QMessageBox::Warning << yesNo << QMessageBox::Yes << 6;
+    QTest::newRow("Yes/No, exclamation, No")
+        << MessageStyle::YesNoExclamation << QMessageBox::Warning << yesNo << QMessageBox::No << 7;
     QTest::newRow("Yes/No alone, No") << MessageStyle::YesNo << QMessageBox::NoIcon << yesNo << QMessageBox::No << 7;
     QTest::newRow("OK, critical") << MessageStyle::OkCritical << QMessageBox::Critical
                                   << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Ok << 1;

@@ -84,10 +84,19 @@ QByteArray makeGif(const GifShape &shape)
     gif.append(char(0x81)); // a global colour table of four entries
     gif.append(char(0));
     gif.append(char(0));
-    gif.append(QByteArray::fromHex("ff0000" "0000ff" "00ff00" "ffffff"));
-    gif.append(QByteArray::fromHex("21ff0b") + QByteArray("NETSCAPE2.0") + QByteArray::fromHex("03010000" "00"));
+    gif.append(QByteArray::fromHex("ff0000"
+                                   "0000ff"
+                                   "00ff00"
+                                   "ffffff"));
+    gif.append(QByteArray::fromHex("21ff0b") + QByteArray("NETSCAPE2.0")
+               + QByteArray::fromHex("03010000"
+                                     "00"));
     for (const int colour : shape.frameColours) {
-        gif.append(QByteArray::fromHex("21f904" "04" "0a00" "00" "00"));
+        gif.append(QByteArray::fromHex("21f904"
+                                       "04"
+                                       "0a00"
+                                       "00"
+                                       "00"));
         gif.append(char(0x2C));
         put16(gif, 0);
         put16(gif, 0);
@@ -227,8 +236,9 @@ void tst_AnimatedPicture::brokenFileShowsGround()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, missing);
-    const QString path = missing ? m_dir.filePath(QStringLiteral("Missing.gif"))
-                                 : writeFile(m_dir, QStringLiteral("%1.gif").arg(QString::fromLatin1(QTest::currentDataTag())), bytes);
+    const QString path = missing
+        ? m_dir.filePath(QStringLiteral("Missing.gif"))
+        : writeFile(m_dir, QStringLiteral("%1.gif").arg(QString::fromLatin1(QTest::currentDataTag())), bytes);
 
     AnimatedPicture picture;
     picture.resize(twipsSize(10455, 495));
@@ -319,13 +329,14 @@ void tst_AnimatedPicture::shippedAnimationsShowEveryPixel()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QSet<int> seen;
     QTRY_VERIFY_WITH_TIMEOUT(([&] {
-        const QImage image = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const auto match = std::find(expected.cbegin(), expected.cend(), image);
-        if (match == expected.cend())
-            return false;
-        seen.insert(int(match - expected.cbegin()));
-        return seen.size() >= 3;
-    }()), 5000);
+                                 const QImage image = picture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                                 const auto match = std::find(expected.cbegin(), expected.cend(), image);
+                                 if (match == expected.cend())
+                                     return false;
+                                 seen.insert(int(match - expected.cbegin()));
+                                 return seen.size() >= 3;
+                             }()),
+                             5000);
 }
 
 QTEST_MAIN(tst_AnimatedPicture)

@@ -22,9 +22,13 @@
 
 namespace {
 
-const QString soundsDir() { return QStringLiteral(PIPWICK_BUILD_DIR "/Sounds"); }
+const QString soundsDir()
+{
+    return QStringLiteral(PIPWICK_BUILD_DIR "/Sounds");
+}
 
-struct Wav {
+struct Wav
+{
     quint16 format = 0;
     quint16 channels = 0;
     quint32 rate = 0;
@@ -84,9 +88,10 @@ QStringList otherSounds()
         + GameFiles::names(QStringLiteral("buzzer"));
 }
 
-}  // namespace
+} // namespace
 
-class tst_Assets : public QObject {
+class tst_Assets : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -172,7 +177,7 @@ void tst_Assets::wavFormat()
 
     const std::optional<Wav> wav = readWav(soundsDir() + QLatin1Char('/') + name);
     QVERIFY2(wav, "not a well-formed RIFF/WAVE file");
-    QCOMPARE(wav->format, quint16(1));  // plain PCM
+    QCOMPARE(wav->format, quint16(1)); // plain PCM
     QCOMPARE(wav->channels, quint16(1));
     QCOMPARE(wav->bits, quint16(16));
     QCOMPARE(wav->rate, rate);
@@ -191,7 +196,8 @@ void tst_Assets::wavFormat()
     std::size_t onset = 0;
     while (onset < wav->samples.size() && std::abs(int(wav->samples[onset])) <= threshold)
         ++onset;
-    QVERIFY2(onset <= wav->rate / 100, qPrintable(QStringLiteral("starts after %1 ms").arg(double(onset) * 1000.0 / wav->rate)));
+    QVERIFY2(onset <= wav->rate / 100,
+             qPrintable(QStringLiteral("starts after %1 ms").arg(double(onset) * 1000.0 / wav->rate)));
 }
 
 void tst_Assets::animation_data()
@@ -210,7 +216,7 @@ void tst_Assets::animation()
     QMovie movie(soundsDir() + QLatin1Char('/') + name);
     QVERIFY(movie.isValid());
     QVERIFY2(movie.frameCount() > 1, "not animated");
-    QCOMPARE(movie.loopCount(), -1);  // loops forever
+    QCOMPARE(movie.loopCount(), -1); // loops forever
     QList<QImage> distinct;
     for (int frame = 0; frame < movie.frameCount(); ++frame) {
         QVERIFY(movie.jumpToFrame(frame));
@@ -223,7 +229,8 @@ void tst_Assets::animation()
             for (int x = 0; x < image.width() && clear.x() < 0; ++x)
                 if (qAlpha(image.pixel(x, y)) != 255)
                     clear = QPoint(x, y);
-        QVERIFY2(clear.x() < 0, qPrintable(QStringLiteral("frame %1 at %2,%3").arg(frame).arg(clear.x()).arg(clear.y())));
+        QVERIFY2(clear.x() < 0,
+                 qPrintable(QStringLiteral("frame %1 at %2,%3").arg(frame).arg(clear.x()).arg(clear.y())));
         if (!distinct.contains(image))
             distinct << image;
     }
@@ -327,7 +334,7 @@ void tst_Assets::facesDiffer()
 void tst_Assets::logo_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<int>("dpi");  // 0: not recorded
+    QTest::addColumn<int>("dpi"); // 0: not recorded
     QTest::newRow("png") << QStringLiteral(":/logo.png") << 0;
     QTest::newRow("jpg") << QStringLiteral(":/logo.jpg") << 150;
 }

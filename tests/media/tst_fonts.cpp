@@ -9,7 +9,8 @@
 #include <QFontMetrics>
 #include <QTest>
 
-class tst_Fonts : public QObject {
+class tst_Fonts : public QObject
+{
     Q_OBJECT
 
 private slots:
@@ -31,10 +32,13 @@ void tst_Fonts::bundledFilesLoad_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("family");
-    QTest::newRow("serif") << QStringLiteral(":/fonts/LiberationSerif-Regular.ttf") << QStringLiteral("Liberation Serif");
-    QTest::newRow("serif bold") << QStringLiteral(":/fonts/LiberationSerif-Bold.ttf") << QStringLiteral("Liberation Serif");
+    QTest::newRow("serif") << QStringLiteral(":/fonts/LiberationSerif-Regular.ttf")
+                           << QStringLiteral("Liberation Serif");
+    QTest::newRow("serif bold") << QStringLiteral(":/fonts/LiberationSerif-Bold.ttf")
+                                << QStringLiteral("Liberation Serif");
     QTest::newRow("sans") << QStringLiteral(":/fonts/LiberationSans-Regular.ttf") << QStringLiteral("Liberation Sans");
-    QTest::newRow("sans bold") << QStringLiteral(":/fonts/LiberationSans-Bold.ttf") << QStringLiteral("Liberation Sans");
+    QTest::newRow("sans bold") << QStringLiteral(":/fonts/LiberationSans-Bold.ttf")
+                               << QStringLiteral("Liberation Sans");
     QTest::newRow("script") << QStringLiteral(":/fonts/DancingScript-Bold.otf") << QStringLiteral("Dancing Script");
     QTest::newRow("display") << QStringLiteral(":/fonts/AveriaSerifGWF-Bold.ttf") << QStringLiteral("Averia Serif GWF");
 }
@@ -55,15 +59,14 @@ void tst_Fonts::namedFaceResolves_data()
     QTest::addColumn<QString>("standIn");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<bool>("hasRegularFace");
-    const struct {
+    const struct
+    {
         const char *name;
         const char *standIn;
         bool hasRegularFace;
     } faces[] = {
-        {"Times New Roman", "Liberation Serif", true},
-        {"Arial", "Liberation Sans", true},
-        {"MS Sans Serif", "Liberation Sans", true},
-        {"Script MT Bold", "Dancing Script", false},
+        {"Times New Roman", "Liberation Serif", true}, {"Arial", "Liberation Sans", true},
+        {"MS Sans Serif", "Liberation Sans", true},    {"Script MT Bold", "Dancing Script", false},
         {"Cooper Black", "Averia Serif GWF", false},
     };
     for (const auto &face : faces) {

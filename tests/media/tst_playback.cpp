@@ -34,9 +34,9 @@ void tst_Playback::join_data()
     QTest::addColumn<QString>("expected");
 
     // A folder in the platform's own form, as the program would find it under C:\Games\Letters.
-    QTest::newRow("drive-style folder")
-        << QDir::toNativeSeparators(QStringLiteral("C:/Games/Letters")) << QStringLiteral("\\Sounds\\Yay.wav")
-        << QDir::toNativeSeparators(QStringLiteral("C:/Games/Letters/Sounds/Yay.wav"));
+    QTest::newRow("drive-style folder") << QDir::toNativeSeparators(QStringLiteral("C:/Games/Letters"))
+                                        << QStringLiteral("\\Sounds\\Yay.wav")
+                                        << QDir::toNativeSeparators(QStringLiteral("C:/Games/Letters/Sounds/Yay.wav"));
     QTest::newRow("unix folder") << QStringLiteral("/opt/pipwick") << QStringLiteral("\\Sounds\\B.wav")
                                  << QDir::toNativeSeparators(QStringLiteral("/opt/pipwick/Sounds/B.wav"));
     // The root folder is the empty text, so the path still has exactly one separator before Sounds.
@@ -44,7 +44,8 @@ void tst_Playback::join_data()
                                  << QDir::toNativeSeparators(QStringLiteral("/Sounds/A.wav"));
     // Plain concatenation: nothing in the folder is cleaned up, and letter case stays as written.
     QTest::newRow("nothing normalised") << QStringLiteral("/opt/./pipwick") << QStringLiteral("\\Sounds\\peeeooop.wav")
-                                        << QDir::toNativeSeparators(QStringLiteral("/opt/./pipwick/Sounds/peeeooop.wav"));
+                                        << QDir::toNativeSeparators(
+                                               QStringLiteral("/opt/./pipwick/Sounds/peeeooop.wav"));
 #ifndef Q_OS_WIN
     // A backslash is an ordinary character of a Linux folder name; only the relative path's are mapped.
     QTest::newRow("backslash inside a folder name")

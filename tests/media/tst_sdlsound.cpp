@@ -164,11 +164,11 @@ struct Heard
                     ++crossings;
             const double perWindow = first >= 0 ? double(crossings) * Window / double(last - first + 1) : 0.0;
             // 440 Hz crosses about 9 times in 10 ms, 880 Hz about 18 times, 1760 Hz about 35 times.
-            const Pitch pitch = dropout            ? Pitch::Dropout
-                                : peak < LoudLevel ? Pitch::Silent
-                                : perWindow < 13   ? Pitch::Low
-                                : perWindow < 27   ? Pitch::Middle
-                                                   : Pitch::High;
+            const Pitch pitch = dropout ? Pitch::Dropout
+                : peak < LoudLevel      ? Pitch::Silent
+                : perWindow < 13        ? Pitch::Low
+                : perWindow < 27        ? Pitch::Middle
+                                        : Pitch::High;
             heard.windows.append(pitch);
         }
         return heard;
@@ -182,7 +182,7 @@ struct Heard
     double loudSeconds(qsizetype from = 0) const
     {
         return seconds(Pitch::Low, from) + seconds(Pitch::Middle, from) + seconds(Pitch::High, from)
-               + seconds(Pitch::Dropout, from);
+            + seconds(Pitch::Dropout, from);
     }
     qsizetype first(Pitch pitch) const { return windows.indexOf(pitch); }
     qsizetype lastLoud() const
@@ -298,21 +298,21 @@ private:
 };
 
 // Skips a test without a sound server to record from, or fails it where one is required.
-#define REQUIRE_REAL_SOUND()                                                                                 \
-    do {                                                                                                     \
-        if (!realSound()) {                                                                                  \
-            if (realSoundRequired())                                                                         \
-                QFAIL(qPrintable(m_why));                                                                    \
-            QSKIP(qPrintable(m_why));                                                                        \
-        }                                                                                                    \
+#define REQUIRE_REAL_SOUND()                                                                                           \
+    do {                                                                                                               \
+        if (!realSound()) {                                                                                            \
+            if (realSoundRequired())                                                                                   \
+                QFAIL(qPrintable(m_why));                                                                              \
+            QSKIP(qPrintable(m_why));                                                                                  \
+        }                                                                                                              \
     } while (false)
 
 // Plays the half second of 440 Hz and checks that all of it is heard.
-#define HEAR_HALF_WHOLE()                                                                                    \
-    do {                                                                                                     \
-        hearHalfWhole();                                                                                     \
-        if (QTest::currentTestFailed())                                                                      \
-            return;                                                                                          \
+#define HEAR_HALF_WHOLE()                                                                                              \
+    do {                                                                                                               \
+        hearHalfWhole();                                                                                               \
+        if (QTest::currentTestFailed())                                                                                \
+            return;                                                                                                    \
     } while (false)
 
 void tst_SdlSound::hearHalfWhole()
@@ -320,7 +320,8 @@ void tst_SdlSound::hearHalfWhole()
     const qsizetype mark = m_recorder->position();
     m_player->play(sound(QStringLiteral("Half.wav")));
     Heard heard;
-    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+    QVERIFY2(recordUntil(
+                 mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
              qPrintable(heard.describe()));
     QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
 }
@@ -380,7 +381,8 @@ bool tst_SdlSound::realSound()
     const qsizetype mark = m_recorder->position();
     m_player->play(sound(QStringLiteral("Half.wav")));
     Heard heard;
-    if (!recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard)) {
+    if (!recordUntil(
+            mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard)) {
         m_why = QStringLiteral("the first sound never reached the sink: ") + heard.describe();
         return false;
     }
@@ -501,7 +503,8 @@ void tst_SdlSound::playsWholeSound()
     const qsizetype mark = m_recorder->position();
     m_player->play(sound(file));
     Heard heard;
-    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.3); }, 10000, heard),
+    QVERIFY2(recordUntil(
+                 mark, [](const Heard &h) { return h.endedWithQuiet(0.3); }, 10000, heard),
              qPrintable(heard.describe()));
     // All of the half second of 440 Hz, and nothing else.
     // A window with a dropout holds part of the tone but cannot be judged: it counts as either.
@@ -537,11 +540,13 @@ void tst_SdlSound::newSoundCutsOffTheOld()
         m_player->play(sound(name));
     Heard heard;
     if (waitUntilHeard)
-        QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
+        QVERIFY2(recordUntil(
+                     mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
                  qPrintable(heard.describe()));
     m_player->play(sound(QStringLiteral("Short.wav")));
     // The long tones would go on for seconds; wait for the short one and a good second after it.
-    QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.seconds(Pitch::High) >= 0.25; }, 10000, heard),
+    QVERIFY2(recordUntil(
+                 mark, [](const Heard &h) { return h.seconds(Pitch::High) >= 0.25; }, 10000, heard),
              qPrintable(heard.describe()));
     QVERIFY(recordFor(1.5));
     heard = Heard::from(*m_recorder, mark);
@@ -568,11 +573,13 @@ void tst_SdlSound::cutFadesOut()
         const qsizetype mark = m_recorder->position();
         m_player->play(sound(QStringLiteral("Low.wav")));
         Heard heard;
-        QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
+        QVERIFY2(recordUntil(
+                     mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
                  qPrintable(heard.describe()));
         // A sound of pure silence cuts the tone off, so the cut itself is all there is to hear.
         m_player->play(sound(QStringLiteral("Quiet.wav")));
-        QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.5); }, 10000, heard),
+        QVERIFY2(recordUntil(
+                     mark, [](const Heard &h) { return h.endedWithQuiet(0.5); }, 10000, heard),
                  qPrintable(heard.describe()));
         QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) < 2.0, qPrintable(heard.describe()));
 
@@ -695,7 +702,8 @@ void tst_SdlSound::brokenFileIsSilent_data()
     QTest::newRow("random bytes") << QStringLiteral("file") << noise;
     QTest::newRow("RIFF and nothing else") << QStringLiteral("file") << QByteArray("RIFF");
     // The header promises two gigabytes of samples; none follow.
-    QTest::newRow("header claims data it lacks") << QStringLiteral("file") << WavFiles::header(0x7FFFFF00u, 1, 0x7FFFFFF0u);
+    QTest::newRow("header claims data it lacks")
+        << QStringLiteral("file") << WavFiles::header(0x7FFFFF00u, 1, 0x7FFFFFF0u);
     QTest::newRow("header claims 65535 channels")
         << QStringLiteral("file") << (WavFiles::header(Rate, 65535) + QByteArray(Rate, '\x40'));
     // Opening a pipe for reading would wait for a writer for ever.
@@ -740,7 +748,8 @@ void tst_SdlSound::soundsEndInSilence()
         m_player->play(sound(QStringLiteral("Half.wav")));
         QVERIFY(m_player->isSounding());
         Heard heard;
-        QVERIFY2(recordUntil(mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+        QVERIFY2(recordUntil(
+                     mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
                  qPrintable(heard.describe()));
         QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
         QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);

@@ -11,15 +11,15 @@
 #include <QTest>
 
 namespace {
-const QStringList Faces = {QStringLiteral("Times New Roman"), QStringLiteral("Arial"),
-                           QStringLiteral("MS Sans Serif"), QStringLiteral("Script MT Bold"),
-                           QStringLiteral("Cooper Black")};
+const QStringList Faces = {QStringLiteral("Times New Roman"), QStringLiteral("Arial"), QStringLiteral("MS Sans Serif"),
+                           QStringLiteral("Script MT Bold"), QStringLiteral("Cooper Black")};
 const QStringList Files = {QStringLiteral("LiberationSerif-Regular.ttf"), QStringLiteral("LiberationSerif-Bold.ttf"),
                            QStringLiteral("LiberationSans-Regular.ttf"),  QStringLiteral("LiberationSans-Bold.ttf"),
                            QStringLiteral("DancingScript-Bold.otf"),      QStringLiteral("AveriaSerifGWF-Bold.ttf")};
 } // namespace
 
-class tst_StandInFonts : public QObject {
+class tst_StandInFonts : public QObject
+{
     Q_OBJECT
 
 private slots:

@@ -79,9 +79,9 @@ void tst_accessibility::playScreens()
     PlayScreen &screen = teams ? static_cast<PlayScreen &>(match.screen) : single.screen;
     screen.Show();
 
-    const QStringList scores = teams ? QStringList{QStringLiteral("lblBlueScore"), QStringLiteral("lblRedScore")}
-                                     : QStringList{QStringLiteral("lblCorrect"), QStringLiteral("lblWrong"),
-                                                   QStringLiteral("lblPercentCorrect")};
+    const QStringList scores = teams
+        ? QStringList{QStringLiteral("lblBlueScore"), QStringLiteral("lblRedScore")}
+        : QStringList{QStringLiteral("lblCorrect"), QStringLiteral("lblWrong"), QStringLiteral("lblPercentCorrect")};
     checkEveryControlIsDescribed(screen.window(), scores);
 
     // The letters are named by what they show, so the name follows each new question.

@@ -648,7 +648,8 @@ void tst_frmMain::hover()
     frmMain &s = game.screen;
     (sound ? s.optSoundOn : s.optSoundOff)->setChecked(true);
     const auto letterOf = [&](const QString &target) {
-        return target == QLatin1String("Q") ? int(s.question.QuestionLetter) : int(s.question.AnswerLetters[target.mid(1).toUInt()]);
+        return target == QLatin1String("Q") ? int(s.question.QuestionLetter)
+                                            : int(s.question.AnswerLetters[target.mid(1).toUInt()]);
     };
     for (const QString &event : events.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (event == QLatin1String("B"))
@@ -678,9 +679,9 @@ void tst_frmMain::hoverFollowsThePointer()
     QVERIFY(!window->childAt(background));
 
     // Moves over other controls neither arm nor speak.
-    for (QWidget *control : {static_cast<QWidget *>(s.cmdExit), static_cast<QWidget *>(s.optSoundOn),
-                             static_cast<QWidget *>(s.Frame2), static_cast<QWidget *>(s.lblWhatLetter),
-                             static_cast<QWidget *>(s.lblPercentCorrect)}) {
+    for (QWidget *control :
+         {static_cast<QWidget *>(s.cmdExit), static_cast<QWidget *>(s.optSoundOn), static_cast<QWidget *>(s.Frame2),
+          static_cast<QWidget *>(s.lblWhatLetter), static_cast<QWidget *>(s.lblPercentCorrect)}) {
         QTest::mouseMove(handle, centreOf(control));
         QVERIFY2(!s.HoverArmed, qPrintable(control->objectName()));
     }

@@ -252,8 +252,9 @@ void tst_frmMultiPlayer::wholeMatch()
     // Blue misses, Red misses too, Blue takes it back for 1 point.
     game.answer(false);
     game.answer(false);
-    QCOMPARE(game.boxes(), QStringList({QStringLiteral("Incorrect.  The RED TEAM gets a chance to steal."),
-                                        QStringLiteral("Incorrect.  The BLUE TEAM gets a chance to steal.")}));
+    QCOMPARE(game.boxes(),
+             QStringList({QStringLiteral("Incorrect.  The RED TEAM gets a chance to steal."),
+                          QStringLiteral("Incorrect.  The BLUE TEAM gets a chance to steal.")}));
     QCOMPARE(game.turnColours(), AllBlue);
     game.answer(true);
     QCOMPARE(game.boxes(), QStringList{QStringLiteral("BLUE TEAM scores 1 point!")});
@@ -270,10 +271,14 @@ void tst_frmMultiPlayer::win_data()
     QTest::addColumn<QString>("winner");
     QTest::addColumn<QString>("final");
     QTest::addColumn<int>("answer");
-    QTest::newRow("Blue 19 reaches 21, No") << 19 << 7 << false << QStringLiteral("BLUE TEAM") << QStringLiteral("21:7") << MessageAnswer::No;
-    QTest::newRow("Blue 20 reaches 22, Yes") << 20 << 18 << false << QStringLiteral("BLUE TEAM") << QStringLiteral("22:18") << MessageAnswer::Yes;
-    QTest::newRow("Red 20 steals to 21, No") << 15 << 20 << true << QStringLiteral("RED TEAM") << QStringLiteral("15:21") << MessageAnswer::No;
-    QTest::newRow("Red 20 steals to 21, Yes") << 15 << 20 << true << QStringLiteral("RED TEAM") << QStringLiteral("15:21") << MessageAnswer::Yes;
+    QTest::newRow("Blue 19 reaches 21, No")
+        << 19 << 7 << false << QStringLiteral("BLUE TEAM") << QStringLiteral("21:7") << MessageAnswer::No;
+    QTest::newRow("Blue 20 reaches 22, Yes")
+        << 20 << 18 << false << QStringLiteral("BLUE TEAM") << QStringLiteral("22:18") << MessageAnswer::Yes;
+    QTest::newRow("Red 20 steals to 21, No")
+        << 15 << 20 << true << QStringLiteral("RED TEAM") << QStringLiteral("15:21") << MessageAnswer::No;
+    QTest::newRow("Red 20 steals to 21, Yes")
+        << 15 << 20 << true << QStringLiteral("RED TEAM") << QStringLiteral("15:21") << MessageAnswer::Yes;
 }
 
 void tst_frmMultiPlayer::win()
@@ -357,12 +362,17 @@ void tst_frmMultiPlayer::closeRule_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("asks");
     QTest::addColumn<bool>("closes");
-    QTest::newRow("0:0, Yes") << QStringLiteral("0") << QStringLiteral("0") << false << MessageAnswer::Yes << true << true;
-    QTest::newRow("0:0, No") << QStringLiteral("0") << QStringLiteral("0") << false << MessageAnswer::No << true << false;
-    QTest::newRow("20:19, Yes") << QStringLiteral("20") << QStringLiteral("19") << false << MessageAnswer::Yes << true << true;
-    QTest::newRow("20:19, close box, No") << QStringLiteral("20") << QStringLiteral("19") << true << MessageAnswer::No << true << false;
+    QTest::newRow("0:0, Yes") << QStringLiteral("0") << QStringLiteral("0") << false << MessageAnswer::Yes << true
+                              << true;
+    QTest::newRow("0:0, No") << QStringLiteral("0") << QStringLiteral("0") << false << MessageAnswer::No << true
+                             << false;
+    QTest::newRow("20:19, Yes") << QStringLiteral("20") << QStringLiteral("19") << false << MessageAnswer::Yes << true
+                                << true;
+    QTest::newRow("20:19, close box, No")
+        << QStringLiteral("20") << QStringLiteral("19") << true << MessageAnswer::No << true << false;
     QTest::newRow("21:0") << QStringLiteral("21") << QStringLiteral("0") << false << MessageAnswer::No << false << true;
-    QTest::newRow("22:18, close box") << QStringLiteral("22") << QStringLiteral("18") << true << MessageAnswer::No << false << true;
+    QTest::newRow("22:18, close box") << QStringLiteral("22") << QStringLiteral("18") << true << MessageAnswer::No
+                                      << false << true;
 }
 
 void tst_frmMultiPlayer::closeRule()
@@ -480,7 +490,8 @@ void tst_frmMultiPlayer::hover()
     s.Match.BlueTurn = blueTurn;
     (sound ? s.optSoundOn : s.optSoundOff)->setChecked(true);
     const auto letterOf = [&](const QString &target) {
-        return target == QLatin1String("Q") ? int(s.question.QuestionLetter) : int(s.question.AnswerLetters[target.mid(1).toUInt()]);
+        return target == QLatin1String("Q") ? int(s.question.QuestionLetter)
+                                            : int(s.question.AnswerLetters[target.mid(1).toUInt()]);
     };
     for (const QString &event : events.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (event == QLatin1String("B"))

@@ -36,7 +36,8 @@ void tst_about::texts_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("title") << QStringLiteral("lblTitle") << QStringLiteral("Pipwick");
-    QTest::newRow("version") << QStringLiteral("lblVersion") << QStringLiteral("Version ") + QString::fromLatin1(AppInfo::Version);
+    QTest::newRow("version") << QStringLiteral("lblVersion")
+                             << QStringLiteral("Version ") + QString::fromLatin1(AppInfo::Version);
     QTest::newRow("description")
         << QStringLiteral("lblDescription")
         << QStringLiteral("Match the correct lower case letter to the given upper case letter from 4 multiple "

@@ -64,9 +64,9 @@ struct Program
     QStringList shownWindows() const
     {
         QStringList names;
-        for (const Form *form : {static_cast<const Form *>(&splash), static_cast<const Form *>(&backDrop),
-                                 static_cast<const Form *>(&menu), static_cast<const Form *>(&single),
-                                 static_cast<const Form *>(&about)})
+        for (const Form *form :
+             {static_cast<const Form *>(&splash), static_cast<const Form *>(&backDrop),
+              static_cast<const Form *>(&menu), static_cast<const Form *>(&single), static_cast<const Form *>(&about)})
             if (form->isLoaded() && form->window()->isVisible())
                 names << form->formName();
         return names;
@@ -126,10 +126,10 @@ void tst_SessionEnd::closings_data()
     QTest::newRow("About box open, No") << "about" << true << QList<int>{no} << QStringList{confirmExit} << true
                                         << QStringList{backDrop, menu, QStringLiteral("frmAbout")};
     QTest::newRow("introduction") << "splash" << true << QList<int>{} << QStringList{} << false << QStringList{};
-    QTest::newRow("game, nobody may be asked") << "game" << false << QList<int>{} << QStringList{} << false
-                                               << QStringList{};
-    QTest::newRow("menu, nobody may be asked") << "menu" << false << QList<int>{} << QStringList{} << false
-                                               << QStringList{};
+    QTest::newRow("game, nobody may be asked")
+        << "game" << false << QList<int>{} << QStringList{} << false << QStringList{};
+    QTest::newRow("menu, nobody may be asked")
+        << "menu" << false << QList<int>{} << QStringList{} << false << QStringList{};
 }
 
 void tst_SessionEnd::closings()

@@ -10,9 +10,9 @@
 #include "frmSplash.h"
 
 #include <QAction>
-#include <QMenu>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -273,8 +273,9 @@ void tst_startup::backdropTakesNoInputAndCannotBeClosed()
     QWidget *backDrop = shell.backDrop.window();
     QCOMPARE(backDrop->windowTitle(), QStringLiteral("Pipwick"));
     QVERIFY(!backDrop->isEnabled());
-    QVERIFY(!(backDrop->windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
-                                         | Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint)));
+    QVERIFY(!(backDrop->windowFlags()
+              & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+                 | Qt::WindowSystemMenuHint)));
     backDrop->close();
     QVERIFY(shell.backDrop.isLoaded());
     QVERIFY(shell.platform.messages.shown.isEmpty());

@@ -77,20 +77,19 @@ void tst_sysinfo::getKeyValue_data()
     QTest::newRow("text with its NUL") << true << text << (path + '\0') << true << pathText;
     QTest::newRow("text without a NUL") << true << text << path << true << pathText;
     QTest::newRow("text of just a NUL") << true << text << QByteArray(1, '\0') << true << QString();
-    QTest::newRow("text filling the buffer") << true << text << QByteArray(1024, 'x') << true
-                                             << QString(1024, QLatin1Char('x'));
+    QTest::newRow("text filling the buffer")
+        << true << text << QByteArray(1024, 'x') << true << QString(1024, QLatin1Char('x'));
     QTest::newRow("text longer than the buffer") << true << text << QByteArray(1025, 'x') << false << QString();
-    QTest::newRow("double word") << true << dword << QByteArray("\x10\x00\x00\x00", 4) << true
-                                 << QStringLiteral("16");
-    QTest::newRow("double word, all bytes used") << true << dword << QByteArray("\x04\x03\x02\x01", 4) << true
-                                                 << QStringLiteral("16909060");
-    QTest::newRow("double word with a zero byte inside") << true << dword << QByteArray("\x05\x00\x01\x00", 4)
-                                                         << true << QStringLiteral("65541");
+    QTest::newRow("double word") << true << dword << QByteArray("\x10\x00\x00\x00", 4) << true << QStringLiteral("16");
+    QTest::newRow("double word, all bytes used")
+        << true << dword << QByteArray("\x04\x03\x02\x01", 4) << true << QStringLiteral("16909060");
+    QTest::newRow("double word with a zero byte inside")
+        << true << dword << QByteArray("\x05\x00\x01\x00", 4) << true << QStringLiteral("65541");
     QTest::newRow("double word zero") << true << dword << QByteArray(4, '\0') << true << QStringLiteral("0");
-    QTest::newRow("expandable text is another type") << true << RegistryType::ExpandText << (path + '\0') << true
-                                                      << before;
-    QTest::newRow("binary is another type") << true << RegistryType::Binary << QByteArray("\x01\x02", 2) << true
-                                            << before;
+    QTest::newRow("expandable text is another type")
+        << true << RegistryType::ExpandText << (path + '\0') << true << before;
+    QTest::newRow("binary is another type")
+        << true << RegistryType::Binary << QByteArray("\x01\x02", 2) << true << before;
     QTest::newRow("missing value") << true << quint32(0) << QByteArray() << false << QString();
     QTest::newRow("missing key") << false << quint32(0) << QByteArray() << false << QString();
 }
@@ -128,8 +127,8 @@ void tst_sysinfo::valueOfNoBytes()
     registry.setText(RegistryRoot::LocalMachine, LocationKey, QStringLiteral("MSINFO"), QStringLiteral("C:\\MSInfo"));
 
     QString KeyVal;
-    QVERIFY_THROWS_EXCEPTION(Failure, GetKeyValue(registry, RegistryRoot::LocalMachine, PathKey,
-                                                  QStringLiteral("PATH"), KeyVal));
+    QVERIFY_THROWS_EXCEPTION(
+        Failure, GetKeyValue(registry, RegistryRoot::LocalMachine, PathKey, QStringLiteral("PATH"), KeyVal));
     QCOMPARE(registry.openKeyCount(), 0);
 
     PretendMachine machine;
@@ -145,10 +144,10 @@ void tst_sysinfo::valueOfNoBytes()
 
 void tst_sysinfo::startSysInfo_data()
 {
-    QTest::addColumn<QString>("value1");   // empty: not stored
-    QTest::addColumn<QString>("value2");   // empty: not stored
+    QTest::addColumn<QString>("value1"); // empty: not stored
+    QTest::addColumn<QString>("value2"); // empty: not stored
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<bool>("onPath");      // hardinfo installed as a counterpart
+    QTest::addColumn<bool>("onPath"); // hardinfo installed as a counterpart
     QTest::addColumn<QStringList>("expectedStarts");
     QTest::addColumn<bool>("expectedMessage");
 
