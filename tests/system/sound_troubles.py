@@ -23,7 +23,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import game_file_names  # noqa: E402
-from game import (BARE_BACKGROUND, FIRST_ANSWER, INCORRECT, SCORES, Failed, Game, Monitor,  # noqa: E402
+from driver import (BARE_BACKGROUND, FIRST_ANSWER, INCORRECT, SCORES, Failed, Program, Monitor,  # noqa: E402
                   failed, require_session)
 
 LETTERS = game_file_names("letter")
@@ -179,7 +179,7 @@ CASES = {"hung server": hung_server, "changing files": changing_files}
 def run(name, program, monitor):
     with tempfile.TemporaryDirectory(prefix="pipwick-sound-") as root:
         copy, sounds = install(program, root)
-        game = Game([copy])
+        game = Program(copy)
         try:
             CASES[name](game, monitor, sounds)
         except Exception as failure:
