@@ -3,7 +3,8 @@
 # A private X display and a private PulseAudio server whose only output is a null sink, for one test or
 # one script, so that tests running side by side never see each other's windows or hear each other.
 #
-#   virtual-session.sh [--no-sound] command [arguments]   runs the command in a session of its own and
+#   virtual-session.sh [--no-sound] [--busy] command [arguments]
+#                                                         runs the command in a session of its own and
 #                                                         exits with its code
 #   source scripts/virtual-session.sh                     (scripts/bench and the like) the session lasts
 #                                                         as long as the calling script
@@ -35,6 +36,8 @@ no_session() {
 
 with_sound=1
 if [ "${1:-}" = "--no-sound" ]; then with_sound=0; shift; fi
+# A test that keeps the processor busy for long, and whose waits are generous, runs behind the others.
+if [ "${1:-}" = "--busy" ]; then renice -n 10 -p $$ >/dev/null 2>&1 || true; shift; fi
 
 command -v Xvfb >/dev/null || no_session "Xvfb is not installed"
 # Xvfb takes the first free display number itself and writes it once it accepts connections.

@@ -632,6 +632,17 @@ class Monitor:
             chunks = [samples for when, samples in self.chunks if start <= when <= end]
         return [sample for chunk in chunks for sample in chunk]
 
+    def wait_for_quiet(self, loudest, seconds=0.2, timeout=10.0):
+        """Waits until nothing louder than loudest has been recorded for a while, so that what is recorded
+        next is no tail of an earlier sound."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            now = time.monotonic()
+            if self.peak(now - seconds, now) <= loudest and self.chunks[0][0] <= now - seconds:
+                return
+            time.sleep(0.02)
+        raise AssertionError(f"the test sink did not fall quiet within {timeout} s")
+
     def listen(self, start, seconds):
         """Waits until a stretch has been recorded, and returns its peak."""
         end = start + seconds

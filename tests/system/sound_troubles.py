@@ -82,6 +82,7 @@ def heard_letter(game, screen, monitor, tries=1, seconds=0.6):
     for _ in range(tries):
         game.move_to(screen, *BARE_BACKGROUND)
         game.settle(screen)
+        monitor.wait_for_quiet(SILENT)
         loudest = max(loudest, monitor.listen(point_at_letter(game, screen), seconds))
         if loudest >= HEARD:
             break
@@ -155,6 +156,9 @@ def changing_files(game, monitor, sounds):
             tone(os.path.join(sounds, name))
         game.move_to(screen, *BARE_BACKGROUND)
         game.settle(screen)
+        # The letter heard last may still be sounding, later on a busy machine: its tail must not be
+        # taken for the start of the tone.
+        monitor.wait_for_quiet(SILENT)
         start = point_at_letter(game, screen)
         monitor.listen(start, 0.8)
         loud = monitor.samples(start, start + 0.8)
@@ -164,7 +168,9 @@ def changing_files(game, monitor, sounds):
         # The middle of the tone, away from its ends.
         heard = pitch(loud[first + 2205:first + 2205 + 4410])
         if abs(heard - TONE_HZ) > TONE_HZ * 0.05:
-            raise Failed(f"the letters replaced by a {TONE_HZ} Hz tone sounded at {heard:.0f} Hz: the old sound?")
+            steps = [round(pitch(loud[at:at + 2205])) for at in range(first, min(len(loud), first + 22050), 2205)]
+            raise Failed(f"the letters replaced by a {TONE_HZ} Hz tone sounded at {heard:.0f} Hz: the old sound? "
+                         f"(Hz in steps of 50 ms from the first sound heard: {steps})")
         game.leave(screen, "x")
         code = game.quit()
         if code != 0:
