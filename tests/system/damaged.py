@@ -6,7 +6,10 @@ quits. Every installation must show no message about the damage; a damaged sound
 the intact ones are heard, and a damaged animation must leave its plain light grey ground. Every kind
 of asset is damaged in every way, several kinds to an installation, each in a way of its own.
 
-    damaged.py <pipwick> [case name ...]    (a case: "intact", "letters missing", "no Sounds folder", ...)
+    damaged.py <pipwick> [--part K/N] [case name ...]
+
+A case is named as "intact", "letters missing" or "no Sounds folder"; --part K/N plays the intact
+installation and the Kth of N shares of the damaged ones, so that N tests can play them side by side.
 
 Sounds are heard through the test sink's monitor: a letter when the pointer reaches the first answer,
 the wrong-answer tone with the first "Incorrect Answer" box, a cheer with the right answer, and the
@@ -380,12 +383,17 @@ def main():
     require_session(sound=True)
     program = sys.argv[1]
     chosen = sys.argv[2:]
+    part, parts = 1, 1
+    if chosen and chosen[0] == "--part":
+        part, parts = (int(n) for n in chosen[1].split("/"))
+        chosen = chosen[2:]
     monitor = Monitor()
     failures = 0
     intact_peak = None
     started = time.monotonic()
     try:
-        for installation in installations():
+        intact, *damaged = installations()
+        for installation in [intact] + damaged[part - 1::parts]:
             if chosen and not set(chosen) & set(installation.cases):
                 continue
             begun = time.monotonic()

@@ -128,10 +128,24 @@ def tone(path, seconds=0.5):
         f.writeframes(frames)
 
 
+# A run of this many exact zeros inside a sound is a dropout: the player fell behind, as it may on a busy
+# machine (a tone crosses zero in single samples).
+DROPOUT = 16
+
+
 def pitch(samples):
-    """The frequency of a steady tone, from how often it crosses zero."""
-    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
-    return crossings / 2 / (len(samples) / Monitor.RATE)
+    """The frequency of a steady tone, from how often it crosses zero while it sounds: dropouts count
+    neither as crossings nor as time."""
+    crossings = sounding = 0
+    run = 0
+    for a, b in zip(samples, samples[1:]):
+        run = run + 1 if b == 0 else 0
+        if run >= DROPOUT:
+            continue
+        sounding += 1
+        if (a < 0) != (b < 0):
+            crossings += 1
+    return crossings / 2 / (sounding / Monitor.RATE) if sounding else 0.0
 
 
 def changing_files(game, monitor, sounds):
