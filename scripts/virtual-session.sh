@@ -3,7 +3,7 @@
 # A private X display and a private PulseAudio server whose only output is a null sink, for one test or
 # one script, so that tests running side by side never see each other's windows or hear each other.
 #
-#   virtual-session.sh [--no-sound] [--busy] command [arguments]
+#   virtual-session.sh [--busy] command [arguments]
 #                                                         runs the command in a session of its own and
 #                                                         exits with its code
 #   source scripts/virtual-session.sh                     (scripts/bench and the like) the session lasts
@@ -34,16 +34,18 @@ no_session() {
     exit 77
 }
 
-with_sound=1
-if [ "${1:-}" = "--no-sound" ]; then with_sound=0; shift; fi
 # A test that keeps the processor busy for long, and whose waits are generous, runs behind the others.
-if [ "${1:-}" = "--busy" ]; then renice -n 10 -p $$ >/dev/null 2>&1 || true; shift; fi
+# (Sourced, the arguments are the calling script's own.)
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "--busy" ]; then
+    renice -n 10 -p $$ >/dev/null 2>&1 || true
+    shift
+fi
 
 command -v Xvfb >/dev/null || no_session "Xvfb is not installed"
 # Xvfb takes the first free display number itself and writes it once it accepts connections.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$session_dir/display" >>"$session_dir/log" 2>&1 &
 session_pids+=($!)
-for _ in $(seq 200); do
+for _ in $(seq 500); do
     grep -q '^[0-9][0-9]*$' "$session_dir/display" 2>/dev/null && break
     kill -0 "${session_pids[-1]}" 2>/dev/null || break
     sleep 0.02
@@ -53,27 +55,25 @@ export DISPLAY=":$(cat "$session_dir/display")"
 
 export XDG_RUNTIME_DIR="$session_dir/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-if [ "$with_sound" = 1 ]; then
-    command -v pulseaudio >/dev/null && command -v pactl >/dev/null || no_session "PulseAudio is not installed"
-    export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
-    export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
-    # Without a display, so that it does not start a D-Bus session bus of its own through X.
-    env -u DISPLAY pulseaudio --daemonize=no --exit-idle-time=-1 -n \
-        --load="module-native-protocol-unix" \
-        --load="module-null-sink sink_name=pipwick_sink rate=44100" \
-        --load="module-always-sink" >>"$session_dir/log" 2>&1 &
-    session_pids+=($!)
-    for _ in $(seq 200); do
-        pactl info >/dev/null 2>&1 && break
-        kill -0 "${session_pids[-1]}" 2>/dev/null || break
-        sleep 0.02
-    done
-    pactl set-default-sink pipwick_sink 2>/dev/null || no_session "PulseAudio did not start"
-    export PIPWICK_TEST_SINK=pipwick_sink
-fi
+command -v pulseaudio >/dev/null && command -v pactl >/dev/null || no_session "PulseAudio is not installed"
+export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
+# Without a display, so that it does not start a D-Bus session bus of its own through X.
+env -u DISPLAY pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+    --load="module-native-protocol-unix" \
+    --load="module-null-sink sink_name=pipwick_sink rate=44100" \
+    --load="module-always-sink" >>"$session_dir/log" 2>&1 &
+session_pids+=($!)
+for _ in $(seq 200); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "${session_pids[-1]}" 2>/dev/null || break
+    sleep 0.02
+done
+pactl set-default-sink pipwick_sink 2>/dev/null || no_session "PulseAudio did not start"
+export PIPWICK_TEST_SINK=pipwick_sink
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    [ $# -gt 0 ] || { echo "usage: $0 [--no-sound] command [arguments]"; exit 2; }
+    [ $# -gt 0 ] || { echo "usage: $0 [--busy] command [arguments]"; exit 2; }
     # In the background and waited for, so that a signal to this script ends the session at once.
     "$@" &
     command_pid=$!

@@ -391,6 +391,14 @@ class Program:
     def wait_for_box(self, timeout=10.0):
         return self.wait(lambda: ([w for w, _ in self.boxes()] or [None])[-1], timeout, "a message box")
 
+    def expect_box(self, title, cause):
+        """Waits for the box that cause brings, which must be titled title."""
+        box = self.wait_for_box()
+        shown = box.get_wm_name()
+        if shown != title:
+            raise AssertionError(f"{cause} brought {shown!r}, not {title!r}")
+        return box
+
     def close_box(self, box, key="Return"):
         self.focus(box)
         self.key(key)
@@ -429,11 +437,7 @@ class Program:
         """Opens the team screen and answers its introduction box."""
         self.play("2")
         # The match starts while the screen loads, so its first box comes before the screen shows.
-        box = self.wait_for_box()
-        title = box.get_wm_name()
-        if title != BLUE_TURN:
-            raise AssertionError(f"the team screen opened with {title!r}, not {BLUE_TURN!r}")
-        self.close_box(box)
+        self.close_box(self.expect_box(BLUE_TURN, "opening the team screen"))
         screen = self.wait_for_window(TEAMS)
         self.move_to(screen, *BARE_BACKGROUND)
         return screen
@@ -442,11 +446,7 @@ class Program:
         """Closes a play screen with its access key and Yes, and waits for the menu."""
         self.focus(screen)
         self.alt(access_key)
-        box = self.wait_for_box()
-        title = box.get_wm_name()
-        if title != QUIT_GAME:
-            raise AssertionError(f"closing the game asked {title!r}")
-        self.close_box(box)
+        self.close_box(self.expect_box(QUIT_GAME, "closing the game"))
         self.wait(lambda: not self.is_shown(screen) and self.is_shown(self.menu), 10, "the menu to come back")
         self.settle(self.menu)
 
@@ -454,10 +454,7 @@ class Program:
         """Quits from the menu with Yes, and returns the exit code."""
         self.focus(self.menu)
         self.alt("q")
-        box = self.wait_for_box()
-        title = box.get_wm_name()
-        if title != CONFIRM_EXIT:
-            raise AssertionError(f"Quit asked {title!r}")
+        box = self.expect_box(CONFIRM_EXIT, "Quit")
         self.focus(box)
         self.key("Return")
         try:

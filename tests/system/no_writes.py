@@ -129,9 +129,7 @@ def visit(game):
 
     # The About box, from the menu bar's only entry.
     game.click(*point(game, game.menu, 30, 8))
-    about = game.wait_for_box()
-    if about.get_wm_name() != "About Pipwick":
-        raise AssertionError(f"the menu bar opened {about.get_wm_name()!r}")
+    about = game.expect_box("About Pipwick", "the menu bar")
     game.settle(about)
     game.close_box(about)
 
@@ -144,9 +142,7 @@ def visit(game):
     game.move_to(screen, 300, 20)
     game.focus(screen)
     game.alt("q")
-    chooser = game.wait_for_box()
-    if chooser.get_wm_name() != "Select Font":
-        raise AssertionError(f"Alt+Q opened {chooser.get_wm_name()!r}")
+    chooser = game.expect_box("Select Font", "Alt+Q")
     game.settle(chooser)
     game.close_box(chooser, "Escape")
     game.focus(screen)

@@ -107,9 +107,7 @@ def log_out(game, ask=True):
 
 
 def answer(game, title, key, last=False):
-    box = game.wait_for_box()
-    if box.get_wm_name() != title:
-        raise AssertionError(f"the logout asked {box.get_wm_name()!r}, not {title!r}")
+    box = game.expect_box(title, "the logout")
     game.focus(box)
     game.alt(key)
     # After the last answer the program ends, its box with it.
