@@ -13,6 +13,18 @@
 # PulseAudio is missing or does not start, a test is skipped (exit 77), or fails under
 # PIPWICK_REQUIRE_REAL.
 
+# A test that keeps the processor busy for long, and whose waits are generous, runs behind the others,
+# and nothing in it may raise its priority again, as its sound server and the program's sound thread
+# would: their constant sound would then go before the sound that other tests listen to. (Sourced, the
+# arguments are the calling script's own.)
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "--busy" ]; then
+    shift
+    renice -n 10 -p $$ >/dev/null 2>&1 || true
+    if setpriv --bounding-set -sys_nice true 2>/dev/null; then
+        exec setpriv --bounding-set -sys_nice "$0" "$@"
+    fi
+fi
+
 session_dir=$(mktemp -d /tmp/pipwick-session.XXXXXX)
 session_pids=()
 stop_virtual_session() {
@@ -33,13 +45,6 @@ no_session() {
     [ -n "${PIPWICK_REQUIRE_REAL:-}" ] && exit 1
     exit 77
 }
-
-# A test that keeps the processor busy for long, and whose waits are generous, runs behind the others.
-# (Sourced, the arguments are the calling script's own.)
-if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "--busy" ]; then
-    renice -n 10 -p $$ >/dev/null 2>&1 || true
-    shift
-fi
 
 command -v Xvfb >/dev/null || no_session "Xvfb is not installed"
 # Xvfb takes the first free display number itself and writes it once it accepts connections.
