@@ -3,7 +3,7 @@
 # A private X display and a private PulseAudio server whose only output is a null sink, for one test or
 # one script, so that tests running side by side never see each other's windows or hear each other.
 #
-#   virtual-session.sh [--busy] command [arguments]
+#   virtual-session.sh [--busy|--listening] command [arguments]
 #                                                         runs the command in a session of its own and
 #                                                         exits with its code
 #   source scripts/virtual-session.sh                     (scripts/bench and the like) the session lasts
@@ -23,6 +23,12 @@ if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "--busy" ]; then
     if setpriv --bounding-set -sys_nice true 2>/dev/null; then
         exec setpriv --bounding-set -sys_nice "$0" "$@"
     fi
+fi
+# A test that judges sound by its timing runs ahead of the others, where the user may: a player or a
+# recorder that waits for the processor breaks the sound up.
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "--listening" ]; then
+    shift
+    renice -n -10 -p $$ >/dev/null 2>&1 || true
 fi
 
 session_dir=$(mktemp -d /tmp/pipwick-session.XXXXXX)
@@ -78,7 +84,7 @@ pactl set-default-sink pipwick_sink 2>/dev/null || no_session "PulseAudio did no
 export PIPWICK_TEST_SINK=pipwick_sink
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
-    [ $# -gt 0 ] || { echo "usage: $0 [--busy] command [arguments]"; exit 2; }
+    [ $# -gt 0 ] || { echo "usage: $0 [--busy|--listening] command [arguments]"; exit 2; }
     # In the background and waited for, so that a signal to this script ends the session at once.
     "$@" &
     command_pid=$!
