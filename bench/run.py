@@ -18,8 +18,7 @@ import time
 from Xlib import X, Xatom, display as xdisplay
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
-from driver import Program  # noqa: E402
-from game import BARE_BACKGROUND, FIRST_ANSWER, Game  # noqa: E402
+from driver import BARE_BACKGROUND, FIRST_ANSWER, Program  # noqa: E402
 
 class Watcher:
     """Sees top-level windows being mapped, as the X server reports them."""
@@ -170,7 +169,7 @@ def sound_settings(folder):
 
 def run_idle(pipwick, setting, env, idle_seconds):
     """Idle CPU at the menu, and on the one-player screen a while after a letter was spoken."""
-    game = Game([pipwick], env=env)
+    game = Program(pipwick, env=env)
     try:
         game.wait_for_menu()
         time.sleep(1.5)
@@ -193,56 +192,38 @@ def run_idle(pipwick, setting, env, idle_seconds):
         game.stop()
 
 
-def play_questions(program, questions):
+def play_questions(game, screen, questions):
     """Answers questions on the one-player screen by keys, until each is right; leaves the last one
     answered, so both animations are playing."""
+    ground = game.background(screen)
     for q in range(questions):
-        for key in "1234":
-            program.key(key)
-            deadline = time.monotonic() + 0.15
-            wrong = False
-            while time.monotonic() < deadline:
-                if "Incorrect Answer" in program.titles():
-                    wrong = True
-                    break
-                time.sleep(0.005)
-            if wrong:
-                # The box may not have taken the keyboard yet: give it the focus, as a click would.
-                program.focus(program.wait_for_title("Incorrect Answer"))
-                program.key("Return")
-                program.wait(lambda: "Incorrect Answer" not in program.titles(), 5, "the box to close")
-                continue
-            break
+        for digit in "1234":
+            outcome = game.answer_single(screen, digit, ground)
+            if outcome == "right":
+                break
+            game.close_box(outcome)
+            game.focus(screen)
         if q + 1 < questions:
-            # Next Question has the focus after a right answer.
-            program.key("space")
+            game.next_question(screen, ground)
 
 
 def run_game(pipwick, idle_seconds, questions):
-    program = Program(pipwick)
+    game = Program(pipwick)
     try:
-        program.wait(lambda: program.titles().count("Pipwick") >= 2 and "Quillmoor" not in program.titles(), 20,
-                     "the menu")
-        time.sleep(0.5)
-        program.focus(program.windows()[-1][0])
-        time.sleep(0.3)
-        program.key("Return")
-        window = program.wait_for_title("Pipwick - Single Player")
-        time.sleep(0.5)
-        program.focus(window)
-        time.sleep(0.3)
-        play_questions(program, questions)
+        game.wait_for_menu()
+        screen = game.open_single()
+        play_questions(game, screen, questions)
         # The last answer's cheer (3 s at the most) plays and the sound device closes 3 s into the
         # silence after it; then only the two animations are left running.
         time.sleep(7.0)
-        mem = memory_kib(program.proc.pid)
+        mem = memory_kib(game.app_pid())
         return {
             f"VmRSS, {questions} questions (MiB)": mem["VmRSS"] / 1024,
             f"VmHWM, {questions} questions (MiB)": mem["VmHWM"] / 1024,
-            "idle CPU, animations (%)": idle_cpu(program.proc.pid, idle_seconds),
+            "idle CPU, animations (%)": idle_cpu(game.app_pid(), idle_seconds),
         }
     finally:
-        program.stop()
+        game.stop()
 
 
 def run_hover(build, trials, pause_trials):

@@ -1,36 +1,94 @@
+#!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Sourced by scripts/test and scripts/bench: starts a private X display and a private PulseAudio
-# server whose only output is a null sink, exports DISPLAY, PULSE_SERVER and PIPWICK_TEST_SINK, and
-# stops both when the calling script exits.
+# A private X display and a private PulseAudio server whose only output is a null sink, for one test or
+# one script, so that tests running side by side never see each other's windows or hear each other.
+#
+#   virtual-session.sh [--busy|--listening] command [arguments]
+#                                                         runs the command in a session of its own and
+#                                                         exits with its code
+#   source scripts/virtual-session.sh                     (scripts/bench and the like) the session lasts
+#                                                         as long as the calling script
+#
+# Exports DISPLAY, XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH, PULSE_SERVER and PIPWICK_TEST_SINK. Where Xvfb or
+# PulseAudio is missing or does not start, a test is skipped (exit 77), or fails under
+# PIPWICK_REQUIRE_REAL.
+
+# A test that keeps the processor busy for long, and whose waits are generous, runs behind the others,
+# and nothing in it may raise its priority again, as its sound server and the program's sound thread
+# would: their constant sound would then go before the sound that other tests listen to. (Sourced, the
+# arguments are the calling script's own.)
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "--busy" ]; then
+    shift
+    renice -n 10 -p $$ >/dev/null 2>&1 || true
+    if setpriv --bounding-set -sys_nice true 2>/dev/null; then
+        exec setpriv --bounding-set -sys_nice "$0" "$@"
+    fi
+fi
+# A test that judges sound by its timing runs ahead of the others, where the user may: a player or a
+# recorder that waits for the processor breaks the sound up.
+if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "--listening" ]; then
+    shift
+    renice -n -10 -p $$ >/dev/null 2>&1 || true
+fi
 
 session_dir=$(mktemp -d /tmp/pipwick-session.XXXXXX)
 session_pids=()
 stop_virtual_session() {
-    for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    [ -n "${PULSE_SERVER:-}" ] && pactl exit 2>/dev/null || true
+    # Stopped servers (a test may leave its sound server stopped) do not end on SIGTERM alone.
+    for pid in "${session_pids[@]}"; do kill -TERM "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null; done
+    for pid in "${session_pids[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+        kill -KILL "$pid" 2>/dev/null || true
+    done
     rm -rf "$session_dir"
 }
 trap stop_virtual_session EXIT
+trap 'exit 143' TERM INT HUP
 
-display_number=$((90 + RANDOM % 100))
-while [ -e "/tmp/.X11-unix/X$display_number" ] || [ -e "/tmp/.X$display_number-lock" ]; do
-    display_number=$((display_number + 1))
-done
-Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$session_dir/xvfb.log" 2>&1 &
+no_session() {
+    echo "no virtual session: $*"
+    [ -f "$session_dir/log" ] && cat "$session_dir/log"
+    [ -n "${PIPWICK_REQUIRE_REAL:-}" ] && exit 1
+    exit 77
+}
+
+command -v Xvfb >/dev/null || no_session "Xvfb is not installed"
+# Xvfb takes the first free display number itself and writes it once it accepts connections.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$session_dir/display" >>"$session_dir/log" 2>&1 &
 session_pids+=($!)
-export DISPLAY=":$display_number"
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start"; cat "$session_dir/xvfb.log"; exit 1; }
+for _ in $(seq 500); do
+    grep -q '^[0-9][0-9]*$' "$session_dir/display" 2>/dev/null && break
+    kill -0 "${session_pids[-1]}" 2>/dev/null || break
+    sleep 0.02
+done
+grep -q '^[0-9][0-9]*$' "$session_dir/display" || no_session "Xvfb did not start"
+export DISPLAY=":$(cat "$session_dir/display")"
 
 export XDG_RUNTIME_DIR="$session_dir/runtime"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+command -v pulseaudio >/dev/null && command -v pactl >/dev/null || no_session "PulseAudio is not installed"
 export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
 export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
-pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+# Without a display, so that it does not start a D-Bus session bus of its own through X.
+env -u DISPLAY pulseaudio --daemonize=no --exit-idle-time=-1 -n \
     --load="module-native-protocol-unix" \
     --load="module-null-sink sink_name=pipwick_sink rate=44100" \
-    --load="module-always-sink" >"$session_dir/pulse.log" 2>&1 || true
-for _ in $(seq 100); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl info >/dev/null 2>&1 || { echo "PulseAudio did not start"; cat "$session_dir/pulse.log"; exit 1; }
-pactl set-default-sink pipwick_sink
+    --load="module-always-sink" >>"$session_dir/log" 2>&1 &
+session_pids+=($!)
+for _ in $(seq 200); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "${session_pids[-1]}" 2>/dev/null || break
+    sleep 0.02
+done
+pactl set-default-sink pipwick_sink 2>/dev/null || no_session "PulseAudio did not start"
 export PIPWICK_TEST_SINK=pipwick_sink
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    [ $# -gt 0 ] || { echo "usage: $0 [--busy|--listening] command [arguments]"; exit 2; }
+    # In the background and waited for, so that a signal to this script ends the session at once.
+    "$@" &
+    command_pid=$!
+    trap 'kill -TERM "$command_pid" 2>/dev/null; exit 143' TERM INT HUP
+    wait "$command_pid"
+    exit $?
+fi

@@ -10,10 +10,9 @@ answer's box is an alert.
 
 import os
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Program  # noqa: E402
+from driver import INCORRECT, SINGLE, Program, require_session  # noqa: E402
 
 import pyatspi  # noqa: E402
 
@@ -33,57 +32,90 @@ def application(pid):
     return None
 
 
+def child_named(app, name):
+    return next((w for w in (app.getChildAtIndex(i) for i in range(app.childCount)) if w is not None and w.name == name),
+                None)
+
+
+def controls(screen):
+    """The buttons, options and labels of a window, by role, as (name, description)."""
+    seen = {}
+    for acc in nodes(screen):
+        role = acc.getRoleName()
+        if role in ("push button", "radio button", "label"):
+            seen.setdefault(role, []).append((acc.name, acc.description))
+    return seen
+
+
+def described(seen):
+    return dict((d, n) for n, d in seen.get("label", []) if d)
+
+
+def check_screen(seen):
+    failures = []
+    for role in ("push button", "radio button"):
+        for name, description in seen.get(role, []):
+            if not name or "&" in name or not description:
+                failures.append(f"{role} {name!r} is not spoken well (description {description!r})")
+    labels = described(seen)
+    if "the letter to match" not in labels or len(labels["the letter to match"]) != 1:
+        failures.append(f"the question letter is not named by its letter: {labels}")
+    for k in range(1, 5):
+        name = labels.get(f"answer {k}", "")
+        if not name.startswith(f"{k})  ") or len(name) != 5:
+            failures.append(f"answer {k} is named {name!r}")
+    for description in ("right answers", "wrong answers", "share of right answers"):
+        if description not in labels:
+            failures.append(f"no score described as {description!r}")
+    if len(seen.get("push button", [])) < 4 or len(seen.get("radio button", [])) < 4:
+        failures.append(f"controls missing from the tree: {seen}")
+    return failures
+
+
+def wrong_answer(game, screen):
+    """Answers until a wrong answer brings its box, which it returns."""
+    ground = game.background(screen)
+    for _ in range(12):
+        outcome = game.answer_single(screen, "1", ground)
+        if outcome != "right":
+            return outcome
+        game.next_question(screen, ground)
+    raise AssertionError("twelve questions answered right at the first try")
+
+
 def main():
-    program = Program(sys.argv[1], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
+    require_session()
+    game = Program(sys.argv[1], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
     failures = []
     try:
-        program.wait(lambda: program.titles().count("Pipwick") >= 2 and "Quillmoor" not in program.titles(), 20,
-                     "the menu")
-        time.sleep(0.5)
-        program.focus(program.windows()[-1][0])
-        time.sleep(0.3)
-        program.key("Return")
-        window = program.wait_for_title("Pipwick - Single Player")
-        time.sleep(1.0)
-        app = program.wait(lambda: application(program.proc.pid), 10, "the program on the accessibility bus")
-        screen = next(w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
-                      if w is not None and w.name == "Pipwick - Single Player")
-        seen = {}
-        for acc in nodes(screen):
-            role = acc.getRoleName()
-            if role in ("push button", "radio button", "label"):
-                seen.setdefault(role, []).append((acc.name, acc.description))
-        for role in ("push button", "radio button"):
-            for name, description in seen.get(role, []):
-                if not name or "&" in name or not description:
-                    failures.append(f"{role} {name!r} is not spoken well (description {description!r})")
-        labels = dict((d, n) for n, d in seen.get("label", []) if d)
-        if "the letter to match" not in labels or len(labels["the letter to match"]) != 1:
-            failures.append(f"the question letter is not named by its letter: {labels}")
-        for k in range(1, 5):
-            name = labels.get(f"answer {k}", "")
-            if not name.startswith(f"{k})  ") or len(name) != 5:
-                failures.append(f"answer {k} is named {name!r}")
-        for description in ("right answers", "wrong answers", "share of right answers"):
-            if description not in labels:
-                failures.append(f"no score described as {description!r}")
-        if len(seen.get("push button", [])) < 4 or len(seen.get("radio button", [])) < 4:
-            failures.append(f"controls missing from the tree: {seen}")
+        game.wait_for_menu()
+        screen = game.open_single()
+        app = game.wait(lambda: application(game.app_pid()), 10, "the program on the accessibility bus")
+        tree = game.wait(lambda: child_named(app, SINGLE), 10, "the one-player screen on the accessibility bus")
+        # The bus may tell of the controls a moment after the window shows: read until the answers are
+        # there, and judge what is there then.
+        def answers_read():
+            seen = controls(tree)
+            return seen if all(f"answer {k}" in described(seen) for k in range(1, 5)) else None
+        try:
+            seen = game.wait(answers_read, 10, "the answers on the accessibility bus")
+        except TimeoutError:
+            seen = controls(tree)
+        failures += check_screen(seen)
 
         # A wrong answer's box is announced as an alert.
-        program.focus(window)
-        time.sleep(0.3)
-        for key in "1234":
-            program.key(key)
-            time.sleep(0.4)
-            if "Incorrect Answer" in program.titles():
-                break
-        alerts = [w for w in (app.getChildAtIndex(i) for i in range(app.childCount))
-                  if w is not None and w.getRoleName() == "alert"]
-        if "Incorrect Answer" in program.titles() and not any(a.name == "Incorrect Answer" for a in alerts):
-            failures.append("the wrong answer's box is not an alert")
+        box = wrong_answer(game, screen)
+        if box.get_wm_name() != INCORRECT:
+            failures.append(f"a wrong answer brought {box.get_wm_name()!r}")
+        else:
+            try:
+                game.wait(lambda: any(w is not None and w.getRoleName() == "alert" and w.name == INCORRECT
+                                      for w in (app.getChildAtIndex(i) for i in range(app.childCount))),
+                          10, "the alert on the accessibility bus")
+            except TimeoutError:
+                failures.append("the wrong answer's box is not an alert")
     finally:
-        program.stop()
+        game.stop()
     if failures:
         print("FAIL:\n  " + "\n  ".join(failures))
         sys.exit(1)

@@ -6,14 +6,11 @@ the menu once the introduction is over.
 Usage: backdrop_colour.py <pipwick>"""
 
 import os
-import shutil
 import sys
 import time
 
-from driver import Gone, Program, private_display
+from driver import Gone, Program, private_display, require_session
 from Xlib import X, display as xdisplay
-
-SKIPPED = 77
 
 # The toolkit's own window colour, which the backdrop has like every other window of the program.
 WINDOW_GREY = (0xEF, 0xEF, 0xEF)
@@ -45,8 +42,7 @@ def screen_colour(d, x, y):
 def backdrop_colour(pipwick, display_name):
     """Starts the program on that display and waits for the backdrop to take its colour beside the
     menu; returns the last colour seen."""
-    os.environ["DISPLAY"] = display_name
-    program = Program(pipwick, env=dict(os.environ))
+    program = Program(pipwick, env=dict(os.environ, DISPLAY=display_name))
     d = xdisplay.Display(display_name)
     size = d.screen()
     corner = (size.width_in_pixels - 2, size.height_in_pixels - 2)
@@ -72,22 +68,17 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    if not shutil.which("Xvfb"):
-        print("Xvfb is not installed")
-        return SKIPPED
+    require_session(tools=("Xvfb",))
     for name in ("QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME", "QT_QPA_PLATFORM"):
         os.environ.pop(name, None)
     failures = []
     for depth, tolerance in DEPTHS:
-        server, name = private_display(depth)
         try:
-            colour = backdrop_colour(sys.argv[1], name)
+            with private_display(depth) as name:
+                colour = backdrop_colour(sys.argv[1], name)
         except (Gone, TimeoutError) as error:
             failures.append(f"depth {depth}: {error}")
             continue
-        finally:
-            server.terminate()
-            server.wait()
         off = max(abs(a - b) for a, b in zip(colour, WINDOW_GREY))
         verdict = "ok" if off <= tolerance else "WRONG"
         print(f"depth {depth}: backdrop #{colour[0]:02X}{colour[1]:02X}{colour[2]:02X}, "

@@ -12,8 +12,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Program  # noqa: E402
-from game import require_session, verdict  # noqa: E402
+from driver import Program, require_session, verdict  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 
 VERSION = r"Pipwick \d+\.\d+\.\d+\n"
@@ -93,25 +92,18 @@ def check_answers(program):
     return failures
 
 
-class Started(Program):
-    """The program started with arguments, its standard error kept."""
-
-    def __init__(self, path, arguments):
-        self.connect()
-        self.proc = subprocess.Popen([path] + arguments, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-
-
 def check_starts(program):
     failures = []
     for arguments, note in STARTS:
         name = " ".join(arguments)
-        game = Started(program, arguments)
+        # Standard error alone: its first line is looked at.
+        game = Program(program, arguments, stdout=False)
         try:
             game.wait_for_title("Quillmoor", 10)
         except Exception as error:
             failures.append(f"{name}: the game did not start: {error}")
         game.stop()
-        lines = game.proc.stderr.read().splitlines()
+        lines = game.report().splitlines()
         if note is None:
             if any("ignored" in line for line in lines):
                 failures.append(f"{name}: named as ignored: {lines}")

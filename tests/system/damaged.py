@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""The real program on damaged installations: for each case a copy of the program beside a damaged
-Sounds folder (or on a machine without fonts) starts, plays a whole one-player question and a whole team
-question, and quits. Every case must show no message about the damage; a damaged sound must be silent
-while the intact ones are heard, and a damaged animation must leave its plain light grey ground.
+"""The real program on damaged installations: a copy of the program beside a damaged Sounds folder (or
+on a machine without fonts) starts, plays a whole one-player question and a whole team question, and
+quits. Every installation must show no message about the damage; a damaged sound must be silent while
+the intact ones are heard, and a damaged animation must leave its plain light grey ground. Every kind
+of asset is damaged in every way, several kinds to an installation, each in a way of its own.
 
-    damaged.py <pipwick> [case name ...]
+    damaged.py <pipwick> [--part K/N] [case name ...]
+
+A case is named as "intact", "letters missing" or "no Sounds folder"; --part K/N plays the intact
+installation and the Kth of N shares of the damaged ones, so that N tests can play them side by side.
 
 Sounds are heard through the test sink's monitor: a letter when the pointer reaches the first answer,
 the wrong-answer tone with the first "Incorrect Answer" box, a cheer with the right answer, and the
@@ -20,9 +24,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game import (BARE_BACKGROUND, DANCING_SMILEY, FIRST_ANSWER, INCORRECT, LIGHT_GREY, SCORES,  # noqa: E402
-                  SMILEY_LINE, Failed, Game, Monitor, failed, require_session)
-from driver import game_file_names  # noqa: E402
+from driver import (BARE_BACKGROUND, DANCING_SMILEY, FIRST_ANSWER, INCORRECT, LIGHT_GREY, SCORES,  # noqa: E402
+                    SMILEY_LINE, Failed, Monitor, Program, failed, game_file_names, require_session)
 
 # Each kind of asset and the files a question will meet: any letter may be asked, any cheer drawn.
 KINDS = {
@@ -141,74 +144,94 @@ def huge_frame(path):
         f.write(data)
 
 
-# -- cases
+# -- installations
 
-class Case:
-    """One damaged installation and what the program must do with it."""
+# Each damage, and what a sound so damaged does or what an animation shows: "heard" or "silent";
+# "picture", only its light grey ground ("grey"), or "any".
+SOUND_DAMAGES = [
+    ("missing", missing, "silent"),
+    ("zero bytes", zero_bytes, "silent"),
+    # Half a WAV still holds half a sound: what is there plays.
+    ("truncated", truncated, "heard"),
+    ("random bytes", random_bytes, "silent"),
+    # The samples that are there play; the promise of more is not believed.
+    ("with a header that lies about its size", lying_header, "heard"),
+]
+PICTURE_DAMAGES = [
+    ("missing", missing, "grey"),
+    ("zero bytes", zero_bytes, "grey"),
+    # Half a GIF still holds its first frames: what is there shows.
+    ("truncated", truncated, "picture"),
+    ("random bytes", random_bytes, "grey"),
+    ("of one frame", one_frame, "picture"),
+    ("of huge declared size", huge_screen, "grey"),
+    # A frame larger than its picture is cut to the picture; whatever of it shows, nothing may hang,
+    # crash or be reported.
+    ("with a frame of huge declared size", huge_frame, "any"),
+]
 
-    def __init__(self, name, damage=None, kinds=(), folder=None, heard=None, pictures=None, no_fonts=False):
-        self.name = name
-        self.damage = damage
-        self.kinds = kinds
+
+class Installation:
+    """A copy of the program beside a Sounds folder damaged in one or more ways, and what the program
+    must do with it. Each kind of asset is met at its own moment of the play and judged on its own, so
+    one start serves every kind damaged in its own way."""
+
+    def __init__(self, cases, damages=None, folder=None, silent=False, no_fonts=False):
+        self.cases = cases  # a name a damaged case, for the report
+        self.damages = damages or {}  # kind: damage function
         self.folder = folder  # "missing" or "file"
-        # What each sound does ("heard" or "silent") and what each animation shows ("grey", "picture"
-        # or "any");
-        # anything not named is intact.
-        self.heard = {kind: "heard" for kind in SOUNDS}
-        self.heard.update(heard or {})
-        self.pictures = {kind: "picture" for kind in PICTURES}
-        self.pictures.update(pictures or {})
+        self.heard = {kind: "silent" if silent else "heard" for kind in SOUNDS}
+        self.pictures = {kind: "grey" if silent else "picture" for kind in PICTURES}
         self.no_fonts = no_fonts
-        # Listening takes time: only where sound is damaged, and in the intact control.
-        self.listens = name == "intact" or any(kind in SOUNDS for kind in kinds) or folder is not None
-        self.looks = name == "intact" or not all(kind in SOUNDS for kind in kinds) or folder is not None
+
+    @property
+    def name(self):
+        return "; ".join(self.cases)
 
 
-def cases():
-    found = [Case("intact")]
-    damages = [("missing", missing, "silent", "grey"), ("zero bytes", zero_bytes, "silent", "grey"),
-               # Half a WAV still holds half a sound, and half a GIF its first frames: what is there shows.
-               ("truncated", truncated, "heard", "picture"),
-               ("random bytes", random_bytes, "silent", "grey")]
-    for kind in KINDS:
-        for mode, damage, sound, picture in damages:
-            if kind in SOUNDS:
-                found.append(Case(f"{kind} {mode}", damage, (kind,), heard={kind: sound}))
-            else:
-                found.append(Case(f"{kind} {mode}", damage, (kind,), pictures={kind: picture}))
-    silent = {kind: "silent" for kind in SOUNDS}
-    grey = {kind: "grey" for kind in PICTURES}
+def installations():
+    """The intact installation, which every damaged one is measured against, then every damage of
+    every kind: in each installation every kind is damaged in another way, each kind in every way in
+    turn."""
+    found = [Installation(["intact"])]
+    rounds = max(len(SOUND_DAMAGES), len(PICTURE_DAMAGES))
+    for i in range(rounds):
+        # The last round, whose sounds are intact, also runs on a machine without fonts.
+        installation = Installation([], no_fonts=i == rounds - 1)
+        for damages, kinds, expected in ((SOUND_DAMAGES, SOUNDS, installation.heard),
+                                         (PICTURE_DAMAGES, PICTURES, installation.pictures)):
+            if i >= len(damages):
+                continue
+            for k, kind in enumerate(kinds):
+                mode, damage, outcome = damages[(i + k) % len(damages)]
+                installation.cases.append(f"{kind} {mode}")
+                installation.damages[kind] = damage
+                expected[kind] = outcome
+        if installation.no_fonts:
+            installation.cases.append("no fonts on the machine")
+        found.append(installation)
     found += [
-        Case("no Sounds folder", folder="missing", heard=silent, pictures=grey),
-        Case("Sounds is a file", folder="file", heard=silent, pictures=grey),
-        # The samples that are there play; the promise of more is not believed.
-        Case("WAV headers that lie about their size", lying_header, SOUNDS),
-        Case("GIFs of one frame", one_frame, tuple(PICTURES)),
-        Case("GIFs of huge declared size", huge_screen, tuple(PICTURES), pictures=grey),
-        # A frame larger than its picture is cut to the picture; whatever of it shows, nothing may
-        # hang, crash or be reported.
-        Case("GIF frames of huge declared size", huge_frame, tuple(PICTURES),
-             pictures={kind: "any" for kind in PICTURES}),
-        Case("no fonts on the machine", no_fonts=True),
+        Installation(["no Sounds folder"], folder="missing", silent=True),
+        Installation(["Sounds is a file"], folder="file", silent=True),
     ]
     return found
 
 
-def install(case, program, root):
-    """A copy of the program in a folder of its own, with the case's Sounds folder beside it."""
+def install(installation, program, root):
+    """A copy of the program in a folder of its own, with the installation's Sounds folder beside it."""
     copy = os.path.join(root, "pipwick")
     shutil.copy2(program, copy)
     sounds = os.path.join(root, "Sounds")
-    if case.folder == "file":
+    if installation.folder == "file":
         with open(sounds, "wb") as f:
             f.write(b"not a folder\n")
-    elif case.folder != "missing":
+    elif installation.folder != "missing":
         shutil.copytree(os.path.join(os.path.dirname(os.path.abspath(program)), "Sounds"), sounds)
-        for kind in case.kinds:
+        for kind, damage in installation.damages.items():
             for name in KINDS[kind]:
-                case.damage(os.path.join(sounds, name))
+                damage(os.path.join(sounds, name))
     env = dict(os.environ)
-    if case.no_fonts:
+    if installation.no_fonts:
         # A font configuration that knows no folder: the machine has no fonts at all.
         config = os.path.join(root, "fonts.conf")
         with open(config, "w") as f:
@@ -217,7 +240,7 @@ def install(case, program, root):
     return copy, env
 
 
-# -- one case
+# -- one start
 
 def expect_no_report(game, when):
     reports = game.failure_reports()
@@ -225,36 +248,45 @@ def expect_no_report(game, when):
         raise Failed(f"a failure report came up {when}")
 
 
-def judge_sound(case, kind, monitor, start):
-    if not case.listens:
-        return
-    expected = case.heard[kind]
-    peak = monitor.listen(start, LISTEN)
-    if expected == "heard" and peak < HEARD:
-        raise Failed(f"the {kind} were not heard (peak {peak})")
-    if expected == "silent" and peak > SILENT:
-        raise Failed(f"the damaged {kind} were heard (peak {peak})")
+class Verdicts:
+    """What each kind of asset did in one start, judged kind by kind: a kind judged wrong does not keep
+    the others from being judged."""
+
+    def __init__(self, installation, monitor):
+        self.installation = installation
+        self.monitor = monitor
+        self.wrong = []
+
+    def case(self, kind):
+        return next((case for case in self.installation.cases if case.startswith(kind + " ")),
+                    self.installation.name)
+
+    def sound(self, kind, start):
+        expected = self.installation.heard[kind]
+        peak = self.monitor.listen(start, LISTEN)
+        if expected == "heard" and peak < HEARD:
+            self.wrong.append(f"{self.case(kind)}: the {kind} were not heard (peak {peak})")
+        if expected == "silent" and peak > SILENT:
+            self.wrong.append(f"{self.case(kind)}: the damaged {kind} were heard (peak {peak})")
+
+    def pictures(self, game, screen):
+        """Looks at both animations for half a second after a right answer."""
+        seen = {kind: set() for kind in PICTURES}
+        end = time.monotonic() + 0.5
+        while time.monotonic() < end:
+            for kind, area in PICTURES.items():
+                seen[kind].update(game.pixels(screen, area))
+            time.sleep(0.05)
+        for kind, expected in self.installation.pictures.items():
+            only_grey = seen[kind] == {LIGHT_GREY}
+            if expected == "grey" and not only_grey:
+                self.wrong.append(f"{self.case(kind)}: the {kind} shows more than its light grey ground: "
+                                  f"{sorted(seen[kind])[:4]}")
+            if expected == "picture" and only_grey:
+                self.wrong.append(f"{self.case(kind)}: the {kind} shows only its grey ground")
 
 
-def judge_pictures(game, screen, case):
-    """Looks at both animations for half a second after a right answer."""
-    if not case.looks:
-        return
-    seen = {kind: set() for kind in PICTURES}
-    end = time.monotonic() + 0.5
-    while time.monotonic() < end:
-        for kind, area in PICTURES.items():
-            seen[kind].update(game.pixels(screen, area))
-        time.sleep(0.05)
-    for kind, expected in case.pictures.items():
-        only_grey = seen[kind] == {LIGHT_GREY}
-        if expected == "grey" and not only_grey:
-            raise Failed(f"the {kind} shows more than its light grey ground: {sorted(seen[kind])[:4]}")
-        if expected == "picture" and only_grey:
-            raise Failed(f"the {kind} shows only its grey ground")
-
-
-def play_single(game, monitor, case):
+def play_single(game, verdicts):
     screen = game.open_single()
     ground = game.background(screen)
     if ground == LIGHT_GREY:
@@ -264,7 +296,7 @@ def play_single(game, monitor, case):
     game.move_to(screen, BARE_BACKGROUND[0] + 1, BARE_BACKGROUND[1])
     game.settle(screen)
     game.move_to(screen, *FIRST_ANSWER)
-    judge_sound(case, "letters", monitor, time.monotonic())
+    verdicts.sound("letters", time.monotonic())
     game.move_to(screen, *BARE_BACKGROUND)
 
     heard_wrong = heard_right = False
@@ -277,15 +309,15 @@ def play_single(game, monitor, case):
                     heard_right = True
                     # The pictures are looked at while the cheer is recorded.
                     cheer = time.monotonic() + SETTLE
-                    judge_pictures(game, screen, case)
-                    judge_sound(case, "cheers", monitor, cheer)
+                    verdicts.pictures(game, screen)
+                    verdicts.sound("cheers", cheer)
                 break
             title = outcome.get_wm_name()
             if title != INCORRECT:
                 raise Failed(f"a wrong answer brought {title!r}")
             if not heard_wrong:
                 heard_wrong = True
-                judge_sound(case, "wrong tone", monitor, time.monotonic() + SETTLE)
+                verdicts.sound("wrong tone", time.monotonic() + SETTLE)
             game.close_box(outcome)
             game.focus(screen)
         expect_no_report(game, "on the one-player screen")
@@ -297,7 +329,7 @@ def play_single(game, monitor, case):
     game.leave(screen, "x")
 
 
-def play_teams(game, monitor, case):
+def play_teams(game, verdicts):
     screen = game.open_teams()
     heard_wrong = False
     for _ in range(8):
@@ -309,7 +341,7 @@ def play_teams(game, monitor, case):
             if title == INCORRECT:
                 if not heard_wrong:
                     heard_wrong = True
-                    judge_sound(case, "buzzer", monitor, time.monotonic() + SETTLE)
+                    verdicts.sound("buzzer", time.monotonic() + SETTLE)
                 game.close_box(box)
                 continue
             if title not in SCORES:
@@ -324,15 +356,18 @@ def play_teams(game, monitor, case):
     game.leave(screen, "m")
 
 
-def run(case, program, monitor):
+def run(installation, program, monitor):
+    """Plays a start of the program on the installation; returns what was judged wrong and the peak of
+    virtual memory."""
+    verdicts = Verdicts(installation, monitor)
     with tempfile.TemporaryDirectory(prefix="pipwick-damaged-") as root:
-        copy, env = install(case, program, root)
-        game = Game([copy], env=env)
+        copy, env = install(installation, program, root)
+        game = Program(copy, env=env)
         try:
             game.wait_for_menu()
             expect_no_report(game, "at start")
-            play_single(game, monitor, case)
-            play_teams(game, monitor, case)
+            play_single(game, verdicts)
+            play_teams(game, verdicts)
             expect_no_report(game, "on the menu")
             peak = game.peak_virtual_kib()
             code = game.quit()
@@ -341,37 +376,42 @@ def run(case, program, monitor):
         except Exception as failure:
             raise failed(game, failure) from failure
         game.d.close()
-        return peak
+        return verdicts.wrong, peak
 
 
 def main():
     require_session(sound=True)
     program = sys.argv[1]
     chosen = sys.argv[2:]
+    part, parts = 1, 1
+    if chosen and chosen[0] == "--part":
+        part, parts = (int(n) for n in chosen[1].split("/"))
+        chosen = chosen[2:]
     monitor = Monitor()
-    failures = []
+    failures = 0
     intact_peak = None
     started = time.monotonic()
     try:
-        for case in cases():
-            if chosen and case.name not in chosen:
+        intact, *damaged = installations()
+        for installation in [intact] + damaged[part - 1::parts]:
+            if chosen and not set(chosen) & set(installation.cases):
                 continue
             begun = time.monotonic()
             try:
-                peak = run(case, program, monitor)
-                if case.name == "intact":
+                wrong, peak = run(installation, program, monitor)
+                if installation.cases == ["intact"]:
                     intact_peak = peak
                 elif intact_peak and peak > intact_peak + RESERVE_SLACK_KIB:
-                    raise Failed(f"the program reserved {(peak - intact_peak) // 1024} MiB more than with the "
+                    wrong.append(f"the program reserved {(peak - intact_peak) // 1024} MiB more than with the "
                                  "intact installation")
-                print(f"PASS: {case.name} ({time.monotonic() - begun:.1f} s)", flush=True)
             except Exception as failure:
-                print(f"FAIL: {case.name}: {failure}", flush=True)
-                failures.append(case.name)
+                wrong = [str(failure)]
+            failures += len(wrong)
+            print(f"{'FAIL' if wrong else 'PASS'}: {installation.name} ({time.monotonic() - begun:.1f} s)"
+                  + "".join(f"\n    {line}" for line in wrong), flush=True)
     finally:
         monitor.close()
-    print(f"{len(failures)} of the cases failed" if failures else "every case passed",
-          f"in {time.monotonic() - started:.0f} s")
+    print(f"{failures} failure(s)" if failures else "every case passed", f"in {time.monotonic() - started:.0f} s")
     sys.exit(1 if failures else 0)
 
 

@@ -1,39 +1,54 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Drives the real Pipwick program from outside, through the X server, as a child at the keyboard and
-mouse would: it sees windows come and go by their titles and sends real key presses, pointer moves
-and clicks with the XTEST extension."""
+mouse would: starts it (alone, or under a tracer), sees its windows come and go by their titles, sends
+real key presses, pointer moves and clicks with the XTEST extension, answers on both play screens,
+tells a right answer from a wrong one by what appears on screen, notices any failure report, and
+listens to what the sound server plays.
 
+On the one-player screen a wrong answer brings the "Incorrect Answer" box and a right one brings no box
+but shows the dancing smiley, so a test needs no knowledge of the question letter: it reads the
+smiley's square from the screen."""
+
+import contextlib
 import os
+import select
+import shutil
 import signal
 import subprocess
+import sys
+import tempfile
+import threading
 import time
+import traceback
 
 from Xlib import X, XK, Xatom, display as xdisplay
-from Xlib.error import XError
+from Xlib.error import XError  # noqa: F401  (for the tests)
 from Xlib.ext import xtest
 from Xlib.protocol import event as xevent
 
+SKIPPED = 77
 
-def private_display(depth=24):
-    """Starts an X server of its own for one test, of that colour depth, with a black root; returns the
-    server's process and the display's name."""
-    for number in range(150, 250):
-        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
-            continue
-        server = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", f"800x600x{depth}", "-br",
-                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        name = f":{number}"
-        for _ in range(100):
-            try:
-                xdisplay.Display(name).close()
-                return server, name
-            except Exception:
-                if server.poll() is not None:
-                    break
-                time.sleep(0.05)
-        server.kill()
-        server.wait()
-    raise RuntimeError(f"no X server of depth {depth} would start")
+SINGLE = "Pipwick - Single Player"
+TEAMS = "Pipwick - Multi Players"
+INCORRECT = "Incorrect Answer"
+QUIT_GAME = "Quit This Game?"
+CONFIRM_EXIT = "Confirm Exit"
+BLUE_TURN = "BLUE TEAM'S TURN"
+SCORES = ("BLUE TEAM SCORES", "RED TEAM SCORES")
+WINNER = "WE HAVE A WINNER!"
+SHELL = "Pipwick"
+
+# Where the animations stand on the one-player screen, in pixels of its client area (twips / 15).
+DANCING_SMILEY = (616, 56, 57, 57)
+# The smiley line is 697 x 33; its last rows are left out, where the face pictures may overlap it.
+SMILEY_LINE = (16, 296, 697, 30)
+# The animations' ground, &H00C0C0C0&.
+LIGHT_GREY = (0xC0, 0xC0, 0xC0)
+# A spot of bare window background on both play screens, right of the question letter: a pointer
+# there re-arms hover-to-hear and speaks nothing.
+BARE_BACKGROUND = (300, 20)
+# The middle of the first answer's text on both play screens ("1)  x" at 360, 1320 twips).
+FIRST_ANSWER = (40, 103)
 
 
 def game_files():
@@ -47,19 +62,114 @@ def game_file_names(kind):
     return [name for k, name in game_files() if k == kind]
 
 
+class Failed(AssertionError):
+    """A failure the test explains in a line; any other exception also prints where the test stood."""
+
+
+def failed(game, failure):
+    """Stops the program and gives the failure with its windows and what it printed, for the report."""
+    if not isinstance(failure, Failed):
+        traceback.print_exc()
+    output = game.report()
+    game.stop()
+    return Failed(f"{failure}; windows {game.titles() if game.alive() else 'gone'}"
+                  + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else ""))
+
+
+def require_session(sound=False, tools=()):
+    """Exits as skipped when there is no X display (or sound server), or a tool the test needs is not
+    installed, unless PIPWICK_REQUIRE_REAL asks for a failure instead."""
+    problem = None
+    missing = [tool for tool in tools if not shutil.which(tool)]
+    if missing:
+        problem = "not installed: " + ", ".join(missing)
+    elif not os.environ.get("DISPLAY"):
+        problem = "no X display"
+    else:
+        try:
+            xdisplay.Display().close()
+        except Exception as error:
+            problem = f"cannot open the X display: {error}"
+    if problem is None and sound:
+        if not os.environ.get("PIPWICK_TEST_SINK"):
+            problem = "no test sink (PIPWICK_TEST_SINK is unset)"
+        elif subprocess.run(["pactl", "info"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+            problem = "no sound server"
+    if problem is None:
+        return
+    print(problem)
+    sys.exit(1 if os.environ.get("PIPWICK_REQUIRE_REAL") else SKIPPED)
+
+
+@contextlib.contextmanager
+def private_display(depth=24):
+    """An X server of the test's own, of that colour depth, with a black root, for the length of a with
+    block; gives the display's name."""
+    ready, told = os.pipe()
+    # The server takes the first free display number itself and writes it once it accepts connections.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(told), "-screen", "0", f"800x600x{depth}", "-br",
+                               "-nolisten", "tcp"], pass_fds=(told,), stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    os.close(told)
+    try:
+        with os.fdopen(ready) as answer:
+            if not select.select([answer], [], [], 30)[0]:
+                raise RuntimeError(f"the X server of depth {depth} did not start within 30 s")
+            number = answer.readline().strip()
+        if not number.isdigit():
+            raise RuntimeError(f"the X server of depth {depth} did not start (exit {server.wait()})")
+        yield f":{number}"
+    finally:
+        server.terminate()
+        server.wait()
+
+
+def verdict(failures, passed):
+    """Prints each failure, or else the line of what passed; returns the exit code."""
+    for failure in failures:
+        print("FAIL:", failure)
+    if failures:
+        return 1
+    print("PASS:", passed)
+    return 0
+
+
+def _children(pid):
+    found = []
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/children") as f:
+                found += [int(child) for child in f.read().split()]
+    except OSError:
+        pass
+    return found
+
+
 class Gone(Exception):
     """The program ended."""
 
 
 class Program:
-    def __init__(self, path, env=None, stderr=None):
+    """The real program, started alone or under a tracer, on the X display of its environment; what it
+    prints is kept for the report."""
+
+    def __init__(self, program, arguments=(), env=None, cwd=None, stdout=True, tracer=()):
+        """tracer: a command line that runs the program (strace and its options); stdout False leaves
+        standard output out of the report, which then holds standard error alone."""
+        self.display_name = (env if env is not None else os.environ).get("DISPLAY")
         self.connect()
-        self.proc = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL,
-                                     stderr=stderr if stderr is not None else subprocess.DEVNULL)
+        self.output = tempfile.TemporaryFile()
+        self.proc = subprocess.Popen([*tracer, program, *arguments], env=env, cwd=cwd,
+                                     stdout=self.output if stdout else subprocess.DEVNULL,
+                                     stderr=subprocess.STDOUT if stdout else self.output)
+        self.program_name = os.path.basename(program)
+        self._app_pid = None
+        self.shell_windows = set()
+        self.menu = None
 
     def connect(self):
         """Opens this driver's own connection to the X display."""
-        self.d = xdisplay.Display()
+        self.d = xdisplay.Display(self.display_name)
         # Windows come and go under our feet; a request about one that just went is no failure.
         self.d.set_error_handler(lambda error, request: None)
         self.root = self.d.screen().root
@@ -85,10 +195,6 @@ class Program:
             return prop.value[0] if prop else None
         except Exception:
             return None
-
-    def app_pid(self):
-        """The process whose windows are the program's: the one started."""
-        return self.proc.pid
 
     def windows(self):
         """The program's visible top-level windows, as (window, title), newest last."""
@@ -216,6 +322,249 @@ class Program:
         pos = window.translate_coords(self.root, 0, 0)
         return -pos.x, -pos.y, g.width, g.height
 
+    # -- whose windows
+
+    def app_pid(self):
+        """The process id of pipwick itself: the started process, or its descendant under a tracer."""
+        if self._app_pid is None:
+            pending = [self.proc.pid]
+            while pending:
+                pid = pending.pop()
+                try:
+                    exe = os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+                except OSError:
+                    exe = ""
+                if exe == self.program_name:
+                    self._app_pid = pid
+                    break
+                pending += _children(pid)
+        return self._app_pid
+
+    def is_shown(self, window):
+        return any(w.id == window.id for w, _ in self.windows())
+
+    def report(self):
+        self.output.seek(0)
+        return self.output.read().decode(errors="replace")
+
+    def _status_kib(self, field):
+        with open(f"/proc/{self.app_pid()}/status") as f:
+            for line in f:
+                if line.startswith(field + ":"):
+                    return int(line.split()[1])
+        raise AssertionError(f"no {field}")
+
+    def heap_kib(self):
+        """Anonymous resident memory: the heap and the like, without the program's and libraries' files
+        that come and go from memory as the system likes."""
+        return self._status_kib("RssAnon")
+
+    def peak_virtual_kib(self):
+        """The most address space the program has held at any time."""
+        return self._status_kib("VmPeak")
+
+    # -- keeping in step
+
+    def settle(self, window, timeout=15.0):
+        """Waits until the program has handled everything sent so far: it answers the window manager's
+        ping from its event loop, after what came before."""
+        self.ping(window, timeout)
+
+    def drain(self):
+        while self.d.pending_events():
+            self.d.next_event()
+
+    def wait_for_window(self, title, timeout=10.0):
+        window = self.wait_for_title(title, timeout)
+        self.focus(window)
+        self.settle(window)
+        return window
+
+    def boxes(self):
+        """Windows that are not the backdrop, the menu or a play screen: message boxes and dialogs."""
+        return [(w, t) for w, t in self.windows()
+                if w.id not in self.shell_windows and t not in (SINGLE, TEAMS)]
+
+    def failure_reports(self):
+        return [w for w, t in self.boxes() if t == SHELL]
+
+    def wait_for_box(self, timeout=10.0):
+        return self.wait(lambda: ([w for w, _ in self.boxes()] or [None])[-1], timeout, "a message box")
+
+    def expect_box(self, title, cause):
+        """Waits for the box that cause brings, which must be titled title."""
+        box = self.wait_for_box()
+        shown = box.get_wm_name()
+        if shown != title:
+            raise AssertionError(f"{cause} brought {shown!r}, not {title!r}")
+        return box
+
+    def close_box(self, box, key="Return"):
+        self.focus(box)
+        self.key(key)
+        self.wait(lambda: not self.is_shown(box), 10, "the box to close")
+
+    # -- the shell
+
+    def wait_for_menu(self, timeout=30.0):
+        """Waits past the introduction for the menu over the backdrop."""
+        def shell():
+            titles = self.titles()
+            return titles.count(SHELL) >= 2 and "Quillmoor" not in titles
+        self.wait(shell, timeout, "the menu over the backdrop")
+        shell_windows = [w for w, t in self.windows() if t == SHELL]
+        self.shell_windows = {w.id for w in shell_windows}
+        # The backdrop fills the screen; the menu is the small one.
+        self.menu = min(shell_windows, key=lambda w: w.get_geometry().width)
+        self.focus(self.menu)
+        self.settle(self.menu)
+
+    def play(self, option):
+        """Chooses the number of players and plays. An access key clicks its button a moment later,
+        when the button's pressed look ends, so Return straight after Alt+2 would play the earlier
+        choice; Play's own access key queues its click behind the option's."""
+        self.focus(self.menu)
+        self.alt(option)
+        self.alt("p")
+
+    def open_single(self):
+        self.play("1")
+        screen = self.wait_for_window(SINGLE)
+        self.move_to(screen, *BARE_BACKGROUND)
+        return screen
+
+    def open_teams(self):
+        """Opens the team screen and answers its introduction box."""
+        self.play("2")
+        # The match starts while the screen loads, so its first box comes before the screen shows.
+        self.close_box(self.expect_box(BLUE_TURN, "opening the team screen"))
+        screen = self.wait_for_window(TEAMS)
+        self.move_to(screen, *BARE_BACKGROUND)
+        return screen
+
+    def leave(self, screen, access_key):
+        """Closes a play screen with its access key and Yes, and waits for the menu."""
+        self.focus(screen)
+        self.alt(access_key)
+        self.close_box(self.expect_box(QUIT_GAME, "closing the game"))
+        self.wait(lambda: not self.is_shown(screen) and self.is_shown(self.menu), 10, "the menu to come back")
+        self.settle(self.menu)
+
+    def quit(self, timeout=15.0):
+        """Quits from the menu with Yes, and returns the exit code."""
+        self.focus(self.menu)
+        self.alt("q")
+        box = self.expect_box(CONFIRM_EXIT, "Quit")
+        self.focus(box)
+        self.key("Return")
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end after Quit and Yes")
+
+    # -- the screens
+
+    def move_to(self, screen, x, y):
+        sx, sy, _, _ = self.geometry(screen)
+        self.move(sx + x, sy + y)
+
+    def pixels(self, window, area):
+        """The colours of an area of a window, as (r, g, b) tuples, row by row; the part of the area
+        outside the window is left out (the smiley line runs past the one-player window's edge)."""
+        x, y, w, h = area
+        size = window.get_geometry()
+        w, h = min(w, size.width - x), min(h, size.height - y)
+        image = window.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
+        data = image.data if isinstance(image.data, (bytes, bytearray)) else image.data.encode("latin-1")
+        # 32 bits a pixel, blue first.
+        return [(data[i + 2], data[i + 1], data[i]) for i in range(0, len(data), 4)]
+
+    def background(self, screen):
+        return self.pixels(screen, (*BARE_BACKGROUND, 1, 1))[0]
+
+    def smiley_shown(self, screen, ground):
+        x, y, w, h = DANCING_SMILEY
+        # A cross through the square is enough: hidden, all of it is bare window background.
+        row = self.pixels(screen, (x, y + h // 2, w, 1))
+        column = self.pixels(screen, (x + w // 2, y, 1, h))
+        return any(p != ground for p in row + column)
+
+    def answer_single(self, screen, digit, ground, timeout=10.0):
+        """Types a digit on the one-player screen. Returns "right" (no box; the smiley shows) or the box
+        that came up."""
+        self.key(digit)
+
+        def outcome():
+            boxes = self.boxes()
+            if boxes:
+                return boxes[-1][0]
+            if self.smiley_shown(screen, ground):
+                return "right"
+            return None
+        return self.wait(outcome, timeout, f"the answer to {digit}")
+
+    def next_question(self, screen, ground):
+        """After a right answer the focus is on Next Question, which Space clicks at once."""
+        self.focus(screen)
+        self.key("space")
+        self.wait(lambda: not self.smiley_shown(screen, ground), 10, "the next question")
+
+    # -- quicker, for long sessions: the X server's notices of windows mapped and unmapped
+
+    def next_event(self, timeout):
+        """The next event from the X server, or None when none comes within the timeout."""
+        if not self.d.pending_events():
+            ready, _, _ = select.select([self.d.fileno()], [], [], timeout)
+            if not ready and not self.d.pending_events():
+                return None
+        return self.d.next_event() if self.d.pending_events() else None
+
+    def _is_box(self, window):
+        if window.id in self.shell_windows or self._pid(window) != self.app_pid():
+            return False
+        try:
+            return (window.get_wm_name() or "") not in (SINGLE, TEAMS)
+        except Exception:
+            return False
+
+    def answer_quickly(self, screen, digit, ground, timeout=20.0):
+        """As answer_single, but waiting on the X server's notice of a new window."""
+        self.key(digit)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            e = self.next_event(0.002)
+            if e is not None:
+                if e.type == X.MapNotify and self._is_box(e.window):
+                    return e.window
+                continue
+            if self.smiley_shown(screen, ground):
+                return "right"
+            if not self.alive():
+                raise Gone(f"the program ended (exit {self.proc.returncode}) after the answer {digit}")
+        raise AssertionError(f"neither a box nor the smiley after the answer {digit}; windows: {self.titles()}")
+
+    def next_box(self, timeout=20.0):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            e = self.next_event(0.05)
+            if e is not None and e.type == X.MapNotify and self._is_box(e.window):
+                return e.window
+            if e is None and not self.alive():
+                raise Gone(f"the program ended (exit {self.proc.returncode}) waiting for a box")
+        raise AssertionError(f"no box came; windows: {self.titles()}")
+
+    def close_quickly(self, box, key="Return", timeout=20.0):
+        self.focus(box)
+        self.key(key)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            e = self.next_event(0.05)
+            if e is not None and e.type in (X.UnmapNotify, X.DestroyNotify) and e.window.id == box.id:
+                return
+            if e is None and not self.is_shown(box):
+                return
+        raise AssertionError(f"the box did not close; windows: {self.titles()}")
+
     # -- ending
 
     def stop(self):
@@ -227,3 +576,81 @@ class Program:
                 self.proc.kill()
                 self.proc.wait()
         self.d.close()
+
+
+class Monitor:
+    """Records what the sound server plays into the test sink, from its monitor, keeping the time at
+    which each stretch of samples arrived."""
+
+    RATE = 44100
+
+    def __init__(self):
+        sink = os.environ["PIPWICK_TEST_SINK"]
+        self.proc = subprocess.Popen(
+            ["parec", "-d", sink + ".monitor", "--raw", "--format=s16le", f"--rate={self.RATE}", "--channels=1",
+             "--latency-msec=10"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.chunks = []  # (arrival time, samples)
+        self.lock = threading.Lock()
+        self.thread = threading.Thread(target=self._read, daemon=True)
+        self.thread.start()
+        deadline = time.monotonic() + 10
+        while not self.chunks:
+            if time.monotonic() > deadline:
+                raise AssertionError("parec records nothing from the test sink's monitor")
+            time.sleep(0.01)
+
+    def _read(self):
+        fd = self.proc.stdout.fileno()
+        rest = b""
+        while True:
+            data = os.read(fd, 65536)
+            if not data:
+                return
+            data = rest + data
+            usable = len(data) - len(data) % 2
+            rest = data[usable:]
+            samples = memoryview(data[:usable]).cast("h")
+            with self.lock:
+                self.chunks.append((time.monotonic(), samples))
+
+    def peak(self, start, end):
+        """The loudest sample that arrived between two moments (time.monotonic())."""
+        loudest = 0
+        with self.lock:
+            chunks = [samples for when, samples in self.chunks if start <= when <= end]
+        for samples in chunks:
+            if len(samples):
+                loudest = max(loudest, max(samples), -min(samples))
+        return loudest
+
+    def samples(self, start, end):
+        """The samples that arrived between two moments, in order."""
+        with self.lock:
+            chunks = [samples for when, samples in self.chunks if start <= when <= end]
+        return [sample for chunk in chunks for sample in chunk]
+
+    def wait_for_quiet(self, loudest, seconds=0.2, timeout=10.0):
+        """Waits until nothing louder than loudest has been recorded for a while, so that what is recorded
+        next is no tail of an earlier sound."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            now = time.monotonic()
+            if self.peak(now - seconds, now) <= loudest and self.chunks[0][0] <= now - seconds:
+                return
+            time.sleep(0.02)
+        raise AssertionError(f"the test sink did not fall quiet within {timeout} s")
+
+    def listen(self, start, seconds):
+        """Waits until a stretch has been recorded, and returns its peak."""
+        end = start + seconds
+        while time.monotonic() < end + 0.05:
+            time.sleep(0.01)
+        return self.peak(start, end)
+
+    def close(self):
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()

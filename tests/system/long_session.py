@@ -1,18 +1,21 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""A long one-player session of the real program, with sound on, through X input.
+"""A long one-player session of the real program, with sound on, through X input: its memory must stay
+level over many questions and many message boxes.
 
 1. Answers <questions> questions, trying the four answers in a seeded random order until the right
-   one, so each question takes from none to three wrong picks before the right one. The program's
-   resident memory after all of them must be within 10% of what it was after the first 100.
-2. Then picks wrong answers again and again, a second pick of the same wrong answer included, until
-   the tally of wrong answers has counted 32,767; the memory must still be within those 10%, after
-   some thirty thousand boxes. The next wrong pick passes the 16-bit counter: it must bring exactly
-   one failure report (the "Pipwick" box), then the "Incorrect Answer" box as usual; the game must
-   then go on: the question is answered, the next one too, and the program leaves the game and
-   quits cleanly.
+   one, so each question takes from none to three wrong picks before the right one.
+2. Then picks wrong answers again and again, a second pick of the same wrong answer included, <boxes>
+   times, each bringing an "Incorrect Answer" box.
+   The program's anonymous resident memory (its heap) after both must be within MEMORY_SLACK_KIB of what
+   it was after the first WARM_UP questions.
+3. With <boxes> "full", the wrong picks go on until the tally of wrong answers has counted 32,767, and
+   the memory must still be level. The next wrong pick passes the 16-bit counter: it must bring exactly
+   one failure report (the "Pipwick" box), then the "Incorrect Answer" box as usual; the game must then
+   go on: the question is answered, the next one too, and the program leaves the game and quits
+   cleanly.
 
-    long_session.py <pipwick> [questions, default 1000] [seed]
+    long_session.py <pipwick> <questions> <boxes, or full> [seed]
 
 A right answer brings no box; the test sees it from the dancing smiley appearing on screen."""
 
@@ -22,11 +25,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game import INCORRECT, SHELL, Game, require_session  # noqa: E402
+from driver import INCORRECT, SHELL, Program, require_session  # noqa: E402
 
 WRONG_LIMIT = 32767
 WARM_UP = 100
-MEMORY_SLACK = 0.10
+# Over a whole session of 10,000 questions and the thirty thousand boxes to the tally's limit the heap
+# moves by a few dozen KiB; message boxes that each left a kilobyte in the pixmap cache passed this
+# after about a thousand boxes.
+MEMORY_SLACK_KIB = 1024
 
 
 class Session:
@@ -87,14 +93,26 @@ class Session:
 
 
 def main():
+    if len(sys.argv) not in (4, 5) or not (sys.argv[3] == "full" or sys.argv[3].isdigit()):
+        sys.exit(__doc__)
     require_session(sound=True)
     program = sys.argv[1]
-    questions = int(sys.argv[2]) if len(sys.argv) > 2 else 1000
-    seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261213
-    if questions <= WARM_UP:
-        sys.exit(f"at least {WARM_UP + 1} questions, to compare memory after the first {WARM_UP}")
+    questions = int(sys.argv[2])
+    to_overflow = sys.argv[3] == "full"
+    boxes = WRONG_LIMIT if to_overflow else int(sys.argv[3])
+    seed = int(sys.argv[4]) if len(sys.argv) > 4 else 20261213
+    if questions < WARM_UP:
+        sys.exit(f"at least {WARM_UP} questions, to compare memory after the first {WARM_UP}")
     started = time.monotonic()
-    game = Game([program])
+    game = Program(program)
+
+    def level(after):
+        heap = game.heap_kib()
+        print(f"{after} after {time.monotonic() - started:.0f} s: heap {heap} KiB, {heap - warm:+d} KiB since "
+              f"the first {WARM_UP} questions", flush=True)
+        if abs(heap - warm) > MEMORY_SLACK_KIB:
+            raise AssertionError(f"the heap went from {warm} KiB to {heap} KiB over {after}")
+
     try:
         game.wait_for_menu()
         screen = game.open_single()
@@ -105,18 +123,14 @@ def main():
             s.question()
             s.next_question()
             if n == WARM_UP:
-                warm = game.rss_kib()
-        rss = game.rss_kib()
-        print(f"{questions} questions, {s.right} right and {s.wrong} wrong picks in "
-              f"{time.monotonic() - started:.0f} s; resident memory {warm} KiB after {WARM_UP}, {rss} KiB after all",
-              flush=True)
-        if abs(rss - warm) > MEMORY_SLACK * warm:
-            raise AssertionError(f"resident memory went from {warm} KiB to {rss} KiB")
+                warm = game.heap_kib()
+        level(f"{questions} questions, {s.right} right and {s.wrong} wrong picks")
 
-        # Wrong picks up to the counter's limit, question after question: a wrong answer found, picked
-        # again a few dozen times, then the question finished while that cannot pass the limit.
+        # Wrong picks, question after question: a wrong answer found, picked again a few dozen times,
+        # then the question finished while that cannot pass the limit.
+        target = min(s.wrong + boxes, WRONG_LIMIT)
         known = None
-        while s.wrong < WRONG_LIMIT:
+        while s.wrong < target:
             if known is None:
                 for digit in s.rng.sample("1234", 4):
                     if s.pick(digit) == "wrong":
@@ -124,40 +138,36 @@ def main():
                         break
                     s.next_question()
                 continue
-            for _ in range(min(s.rng.randint(1, 60), WRONG_LIMIT - s.wrong)):
+            for _ in range(min(s.rng.randint(1, 60), target - s.wrong)):
                 s.pick(known)
             if WRONG_LIMIT - s.wrong >= 3:
                 s.question()
                 s.next_question()
                 known = None
-        # Tens of thousands of boxes more: the memory must still be level.
-        rss = game.rss_kib()
-        print(f"the wrong tally is full after {time.monotonic() - started:.0f} s; resident memory {rss} KiB",
-              flush=True)
-        if abs(rss - warm) > MEMORY_SLACK * warm:
-            raise AssertionError(f"resident memory went from {warm} KiB to {rss} KiB over {s.wrong} wrong picks")
+        level(f"{s.wrong} wrong picks")
 
-        # The one pick too many: one failure report, then the usual box.
-        while True:
-            digit = known or s.rng.choice("1234")
-            outcome = game.answer_quickly(screen, digit, s.ground)
-            if outcome != "right":
-                break
-            s.right += 1
-            s.next_question()
-        s.overflowed(outcome)
-        print("the overflow was reported once; playing on", flush=True)
-
-        # Playing on: the question and the next one are answered; a wrong pick on the way is reported
-        # the same way, since the counter stays full.
-        for _ in range(2):
-            for digit in s.rng.sample("1234", 4):
+        if to_overflow:
+            # The one pick too many: one failure report, then the usual box.
+            while True:
+                digit = known or s.rng.choice("1234")
                 outcome = game.answer_quickly(screen, digit, s.ground)
-                if outcome == "right":
-                    s.right += 1
+                if outcome != "right":
                     break
-                s.overflowed(outcome)
-            s.next_question()
+                s.right += 1
+                s.next_question()
+            s.overflowed(outcome)
+            print("the overflow was reported once; playing on", flush=True)
+
+            # Playing on: the question and the next one are answered; a wrong pick on the way is
+            # reported the same way, since the counter stays full.
+            for _ in range(2):
+                for digit in s.rng.sample("1234", 4):
+                    outcome = game.answer_quickly(screen, digit, s.ground)
+                    if outcome == "right":
+                        s.right += 1
+                        break
+                    s.overflowed(outcome)
+                s.next_question()
         game.leave(screen, "x")
         code = game.quit()
         if code != 0:

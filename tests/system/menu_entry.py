@@ -17,8 +17,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Program  # noqa: E402
-from game import SKIPPED, require_session, verdict  # noqa: E402
+from driver import SKIPPED, Program, require_session, verdict  # noqa: E402
 
 SPLASH = "Quillmoor"
 

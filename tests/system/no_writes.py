@@ -18,14 +18,13 @@ the X display, the PulseAudio server, and the session and accessibility buses of
 import glob
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from game import FIRST_ANSWER, INCORRECT, SCORES, Game, require_session  # noqa: E402
+from driver import FIRST_ANSWER, INCORRECT, SCORES, Program, require_session  # noqa: E402
 
 TRACED = ("open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,rmdir,link,linkat,"
           "symlink,symlinkat,truncate,mknod,mknodat,execve,execveat,socket,connect,bind,sendto,sendmsg")
@@ -130,9 +129,7 @@ def visit(game):
 
     # The About box, from the menu bar's only entry.
     game.click(*point(game, game.menu, 30, 8))
-    about = game.wait_for_box()
-    if about.get_wm_name() != "About Pipwick":
-        raise AssertionError(f"the menu bar opened {about.get_wm_name()!r}")
+    about = game.expect_box("About Pipwick", "the menu bar")
     game.settle(about)
     game.close_box(about)
 
@@ -145,9 +142,7 @@ def visit(game):
     game.move_to(screen, 300, 20)
     game.focus(screen)
     game.alt("q")
-    chooser = game.wait_for_box()
-    if chooser.get_wm_name() != "Select Font":
-        raise AssertionError(f"Alt+Q opened {chooser.get_wm_name()!r}")
+    chooser = game.expect_box("Select Font", "Alt+Q")
     game.settle(chooser)
     game.close_box(chooser, "Escape")
     game.focus(screen)
@@ -217,8 +212,8 @@ def traced_run(program, root, name, play, bus=None):
         env["DBUS_SESSION_BUS_ADDRESS"] = bus
     prefix = os.path.join(root, name, "trace")
     # One file a thread (-ff), so no call is split between two lines.
-    command = ["strace", "-ff", "-qq", "-s", "4096", "-e", f"trace={TRACED}", "-o", prefix, program]
-    game = Game(command, env=env, cwd=home)
+    tracer = ["strace", "-ff", "-qq", "-s", "4096", "-e", f"trace={TRACED}", "-o", prefix]
+    game = Program(program, env=env, cwd=home, tracer=tracer)
     try:
         code = play(game)
     except Exception as failure:
@@ -254,12 +249,8 @@ def connected_to(traces, path):
 
 
 def main():
-    require_session(sound=True)
+    require_session(sound=True, tools=("strace", "dbus-daemon"))
     program = os.path.abspath(sys.argv[1])
-    for tool in ("strace", "dbus-daemon"):
-        if not shutil.which(tool):
-            print(f"{tool} is not installed")
-            sys.exit(1 if os.environ.get("PIPWICK_REQUIRE_REAL") else 77)
     started = time.monotonic()
     failed = False
     with tempfile.TemporaryDirectory(prefix="pipwick-no-writes-") as root:

@@ -18,8 +18,8 @@ import time
 from collections import deque
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Gone, Program, XError  # noqa: E402
-from Xlib import X, Xatom  # noqa: E402
+from driver import Gone, Program, XError, require_session  # noqa: E402
+from Xlib import X  # noqa: E402
 from Xlib.protocol import event as xevent  # noqa: E402
 
 ACCESS_KEYS = "pq12xnamsof"
@@ -31,7 +31,6 @@ class Player:
     def __init__(self, program_path, seed):
         self.path = program_path
         self.rng = random.Random(seed)
-        self.log = f"/tmp/pipwick-random-play-{os.getpid()}.log"
         self.starts = 0
         self.seen = set()
         self.program = None
@@ -42,22 +41,14 @@ class Player:
 
     def start(self):
         self.starts += 1
-        self.stderr = open(self.log, "ab")
-        self.program = Program(self.path, stderr=self.stderr)
+        self.program = Program(self.path)
         d = self.program.d
         self.wm_protocols = d.intern_atom("WM_PROTOCOLS")
         self.wm_delete = d.intern_atom("WM_DELETE_WINDOW")
         self.program.wait(lambda: self.program.windows(), 20, "the first window")
 
-    def report(self):
-        try:
-            with open(self.log, "rb") as f:
-                return f.read().decode(errors="replace")
-        except OSError:
-            return ""
-
     def check_reports(self):
-        text = self.report()
+        text = self.program.report()
         for marker in REPORTS:
             if marker in text:
                 raise AssertionError(f"{marker} in the program's output:\n{text[-4000:]}")
@@ -204,7 +195,7 @@ class Player:
                 code = self.program.proc.returncode
                 self.check_reports()
                 if code != 0:
-                    raise AssertionError(f"the program ended with {code} after {n} events:\n{self.report()[-4000:]}")
+                    raise AssertionError(f"the program ended with {code} after {n} events:\n{self.program.report()[-4000:]}")
                 self.program.d.close()
                 self.start()
             if n % 100 == 0:
@@ -218,6 +209,7 @@ class Player:
 def main():
     path, events = sys.argv[1], int(sys.argv[2])
     seed = int(sys.argv[3]) if len(sys.argv) > 3 else 20261213
+    require_session()
     player = Player(path, seed)
     started = time.monotonic()
     try:

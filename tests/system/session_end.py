@@ -6,14 +6,12 @@ end the program, and a logout that allows no questions ends it without any.
 Usage: session_end.py <pipwick>"""
 
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
-from driver import private_display
-from game import CONFIRM_EXIT, QUIT_GAME, SKIPPED, Game
+from driver import CONFIRM_EXIT, QUIT_GAME, Program, private_display, require_session
 from Xlib import X
 from Xlib.ext import xtest
 
@@ -109,9 +107,7 @@ def log_out(game, ask=True):
 
 
 def answer(game, title, key, last=False):
-    box = game.wait_for_box()
-    if box.get_wm_name() != title:
-        raise AssertionError(f"the logout asked {box.get_wm_name()!r}, not {title!r}")
+    box = game.expect_box(title, "the logout")
     game.focus(box)
     game.alt(key)
     # After the last answer the program ends, its box with it.
@@ -121,7 +117,7 @@ def answer(game, title, key, last=False):
 
 def play_and_log_out(pipwick, env):
     """In a game: a No to the game's question stops the logout; Yes to both questions ends the game."""
-    game = Game([pipwick], env=env)
+    game = Program(pipwick, env=env)
     try:
         game.wait_for_menu()
         screen = game.open_single()
@@ -146,7 +142,7 @@ def play_and_log_out(pipwick, env):
 
 
 def log_out_without_questions(pipwick, env):
-    game = Game([pipwick], env=env)
+    game = Program(pipwick, env=env)
     try:
         game.wait_for_menu()
         log_out(game, ask=False)
@@ -169,30 +165,24 @@ def main():
     if len(sys.argv) != 2:
         print(__doc__)
         return 2
-    for tool in ("Xvfb", "xsm", "iceauth"):
-        if not shutil.which(tool):
-            print(f"{tool} is not installed")
-            return SKIPPED
+    require_session(tools=("Xvfb", "xsm", "iceauth"))
     failures = []
     for name, case in CASES:
-        server, display_name = private_display()
-        home = tempfile.mkdtemp(prefix="pipwick-session-")
-        env = dict(os.environ, DISPLAY=display_name, HOME=home, ICEAUTHORITY=os.path.join(home, ".ICEauthority"))
-        env.pop("SESSION_MANAGER", None)
-        os.environ["DISPLAY"] = display_name
         manager = None
-        try:
-            manager = SessionManager(home, env)
-            case(sys.argv[1], dict(env, SESSION_MANAGER=manager.address))
-            print(f"{name}: ok")
-        except Exception as error:
-            failures.append(f"{name}: {error}")
-        finally:
-            if manager:
-                manager.stop()
-            server.terminate()
-            server.wait()
-            shutil.rmtree(home, ignore_errors=True)
+        # A display of the case's own: xsm's session and windows start afresh.
+        with private_display() as display_name, tempfile.TemporaryDirectory(prefix="pipwick-session-") as home:
+            env = dict(os.environ, DISPLAY=display_name, HOME=home,
+                       ICEAUTHORITY=os.path.join(home, ".ICEauthority"))
+            env.pop("SESSION_MANAGER", None)
+            try:
+                manager = SessionManager(home, env)
+                case(sys.argv[1], dict(env, SESSION_MANAGER=manager.address))
+                print(f"{name}: ok")
+            except Exception as error:
+                failures.append(f"{name}: {error}")
+            finally:
+                if manager:
+                    manager.stop()
     for failure in failures:
         print("FAIL:", failure)
     return 1 if failures else 0

@@ -23,7 +23,7 @@ import wave
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import game_file_names  # noqa: E402
-from game import (BARE_BACKGROUND, FIRST_ANSWER, INCORRECT, SCORES, Failed, Game, Monitor,  # noqa: E402
+from driver import (BARE_BACKGROUND, FIRST_ANSWER, INCORRECT, SCORES, Failed, Program, Monitor,  # noqa: E402
                   failed, require_session)
 
 LETTERS = game_file_names("letter")
@@ -82,6 +82,7 @@ def heard_letter(game, screen, monitor, tries=1, seconds=0.6):
     for _ in range(tries):
         game.move_to(screen, *BARE_BACKGROUND)
         game.settle(screen)
+        monitor.wait_for_quiet(SILENT)
         loudest = max(loudest, monitor.listen(point_at_letter(game, screen), seconds))
         if loudest >= HEARD:
             break
@@ -127,10 +128,24 @@ def tone(path, seconds=0.5):
         f.writeframes(frames)
 
 
+# A run of this many exact zeros inside a sound is a dropout: the player fell behind, as it may on a busy
+# machine (a tone crosses zero in single samples).
+DROPOUT = 16
+
+
 def pitch(samples):
-    """The frequency of a steady tone, from how often it crosses zero."""
-    crossings = sum(1 for a, b in zip(samples, samples[1:]) if (a < 0) != (b < 0))
-    return crossings / 2 / (len(samples) / Monitor.RATE)
+    """The frequency of a steady tone, from how often it crosses zero while it sounds: dropouts count
+    neither as crossings nor as time."""
+    crossings = sounding = 0
+    run = 0
+    for a, b in zip(samples, samples[1:]):
+        run = run + 1 if b == 0 else 0
+        if run >= DROPOUT:
+            continue
+        sounding += 1
+        if (a < 0) != (b < 0):
+            crossings += 1
+    return crossings / 2 / (sounding / Monitor.RATE) if sounding else 0.0
 
 
 def changing_files(game, monitor, sounds):
@@ -155,6 +170,9 @@ def changing_files(game, monitor, sounds):
             tone(os.path.join(sounds, name))
         game.move_to(screen, *BARE_BACKGROUND)
         game.settle(screen)
+        # The letter heard last may still be sounding, later on a busy machine: its tail must not be
+        # taken for the start of the tone.
+        monitor.wait_for_quiet(SILENT)
         start = point_at_letter(game, screen)
         monitor.listen(start, 0.8)
         loud = monitor.samples(start, start + 0.8)
@@ -164,7 +182,9 @@ def changing_files(game, monitor, sounds):
         # The middle of the tone, away from its ends.
         heard = pitch(loud[first + 2205:first + 2205 + 4410])
         if abs(heard - TONE_HZ) > TONE_HZ * 0.05:
-            raise Failed(f"the letters replaced by a {TONE_HZ} Hz tone sounded at {heard:.0f} Hz: the old sound?")
+            steps = [round(pitch(loud[at:at + 2205])) for at in range(first, min(len(loud), first + 22050), 2205)]
+            raise Failed(f"the letters replaced by a {TONE_HZ} Hz tone sounded at {heard:.0f} Hz: the old sound? "
+                         f"(Hz in steps of 50 ms from the first sound heard: {steps})")
         game.leave(screen, "x")
         code = game.quit()
         if code != 0:
@@ -179,7 +199,7 @@ CASES = {"hung server": hung_server, "changing files": changing_files}
 def run(name, program, monitor):
     with tempfile.TemporaryDirectory(prefix="pipwick-sound-") as root:
         copy, sounds = install(program, root)
-        game = Game([copy])
+        game = Program(copy)
         try:
             CASES[name](game, monitor, sounds)
         except Exception as failure:

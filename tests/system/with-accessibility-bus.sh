@@ -8,7 +8,12 @@ if [ -z "${DISPLAY:-}" ] || ! command -v dbus-launch >/dev/null || [ ! -x /usr/l
     exit 77
 fi
 eval "$(dbus-launch --sh-syntax)"
-trap 'kill "$DBUS_SESSION_BUS_PID" 2>/dev/null || true' EXIT
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-sleep 1
+launcher=$!
+trap 'kill "$launcher" "$DBUS_SESSION_BUS_PID" 2>/dev/null || true' EXIT
+# The launcher answers on the session bus once the accessibility bus is up.
+for _ in $(seq 250); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+    sleep 0.02
+done
 "$@"
