@@ -10,8 +10,13 @@ target_compile_definitions(pipwick_options INTERFACE
 if(PIPWICK_SANITIZE)
     # -O1 with line tables, whatever the build type says: the reports keep their files and lines, and
     # a file compiles in about half the time that -O2 -g takes with the sanitizers.
-    target_compile_options(pipwick_options INTERFACE -O1 -g1
-        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    # The tests' own code (targets marked PIPWICK_TEST_CODE) is not instrumented: the game's code they
+    # call is, and it compiles in a quarter of the time without.
+    set(_game_code "$<NOT:$<BOOL:$<TARGET_PROPERTY:PIPWICK_TEST_CODE>>>")
+    foreach(_flag -O1 -g1 -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+        target_compile_options(pipwick_options INTERFACE "$<${_game_code}:${_flag}>")
+    endforeach()
+    target_compile_options(pipwick_options INTERFACE "$<$<NOT:${_game_code}>:-g0>")
     target_link_options(pipwick_options INTERFACE -fsanitize=address,undefined)
     target_compile_definitions(pipwick_options INTERFACE PIPWICK_CHECK_INVARIANTS)
 endif()
