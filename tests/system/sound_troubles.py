@@ -8,6 +8,9 @@
    letter is heard. Stopped again, the server must not keep the program from ending on Quit.
 2. Sound files that change: the letters are missing when the program starts, and silent; put back,
    they are heard; replaced by a tone, the tone is heard.
+3. A sound server that is restarted while the program runs (ended, and a new one started in its
+   place, as a desktop does after a crash or an update): letters are heard again from the new server
+   without restarting the program, which then ends cleanly.
 
     sound_troubles.py <pipwick> [case name ...]"""
 
@@ -16,6 +19,7 @@ import os
 import shutil
 import signal
 import struct
+import subprocess
 import sys
 import tempfile
 import time
@@ -193,7 +197,64 @@ def changing_files(game, monitor, sounds):
         shutil.rmtree(kept, ignore_errors=True)
 
 
-CASES = {"hung server": hung_server, "changing files": changing_files}
+class ReplacedServer:
+    """Ends the test's sound server and starts a new one in its place, with the same command line and
+    the same socket, for the length of a with block; the new one ends with the block."""
+
+    def __init__(self):
+        pid = server_pid()
+        with open(f"/proc/{pid}/cmdline", "rb") as f:
+            self.command = [arg.decode() for arg in f.read().split(b"\0") if arg]
+        os.kill(pid, signal.SIGTERM)
+        deadline = time.monotonic() + 10
+        while os.path.exists(f"/proc/{pid}") and time.monotonic() < deadline:
+            time.sleep(0.05)
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        self.proc = subprocess.Popen(self.command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while subprocess.run(["pactl", "info"], capture_output=True).returncode != 0:
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                raise Failed("a new sound server did not start in place of the old one")
+            time.sleep(0.05)
+        subprocess.run(["pactl", "set-default-sink", os.environ["PIPWICK_TEST_SINK"]], check=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.proc.terminate()
+        try:
+            self.proc.wait(10)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def restarted_server(game, monitor, sounds):
+    game.wait_for_menu()
+    screen = game.open_single()
+    peak = heard_letter(game, screen, monitor, tries=3)
+    if peak < HEARD:
+        raise Failed(f"no letter was heard before the server was restarted (peak {peak})")
+    with ReplacedServer():
+        again = Monitor()
+        try:
+            # The program finds the server gone at its next sound or its next look at the device, and
+            # opens the device again on the new one: a few tries may be silent meanwhile.
+            peak = heard_letter(game, screen, again, tries=10)
+            if peak < HEARD:
+                raise Failed(f"no letter was heard from the restarted server (peak {peak})")
+        finally:
+            again.close()
+        game.leave(screen, "x")
+        code = game.quit()
+    if code != 0:
+        raise Failed(f"the program ended with {code}")
+
+
+# The restart last: the server that the session started is gone after it.
+CASES = {"hung server": hung_server, "changing files": changing_files, "restarted server": restarted_server}
 
 
 def run(name, program, monitor):
