@@ -6,11 +6,9 @@
 #include "SdlSoundPlayer.h"
 #include "WavFiles.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMetaMethod>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,7 +19,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <memory>
@@ -266,25 +263,23 @@ class tst_SdlSound : public QObject
 {
     Q_OBJECT
 
-    // noSoundDevice first, as it needs SDL's audio untouched; the others longest first. Taken every
-    // other one (the shares of PIPWICK_TEST_SHARD, below), they make two shares of about one length.
 private slots:
     void initTestCase();
     void noSoundDevice_data();
     void noSoundDevice();
-    void brokenFileIsSilent_data();
-    void brokenFileIsSilent();
-    void deviceOpensAheadAndClosesAfterASilence();
-    void fileIsTakenAsItIsNow_data();
-    void fileIsTakenAsItIsNow();
-    void hungServerCostsOnlySound();
-    void newSoundCutsOffTheOld_data();
-    void newSoundCutsOffTheOld();
     void playsWholeSound_data();
     void playsWholeSound();
-    void soundsEndInSilence();
+    void newSoundCutsOffTheOld_data();
+    void newSoundCutsOffTheOld();
     void cutFadesOut();
+    void fileIsTakenAsItIsNow_data();
+    void fileIsTakenAsItIsNow();
     void keptSoundIsNotReadAgain();
+    void brokenFileIsSilent_data();
+    void brokenFileIsSilent();
+    void soundsEndInSilence();
+    void deviceOpensAheadAndClosesAfterASilence();
+    void hungServerCostsOnlySound();
     void cleanupTestCase();
 
 private:
@@ -839,35 +834,5 @@ void tst_SdlSound::cleanupTestCase()
     m_recorder.reset();
 }
 
-// The test takes a minute of real time, most of it listening. With PIPWICK_TEST_SHARD=k/n and no test
-// functions named, it runs every n-th of its test functions from the k-th, so that CTest can run the n
-// shares side by side; every function is in exactly one share.
-int main(int argc, char *argv[])
-{
-    QApplication app(argc, argv);
-    tst_SdlSound test;
-    QStringList arguments = app.arguments();
-    const QStringList shard = qEnvironmentVariable("PIPWICK_TEST_SHARD").split(QLatin1Char('/'));
-    const bool functionsNamed = std::any_of(arguments.begin() + 1, arguments.end(),
-                                            [](const QString &a) { return !a.startsWith(QLatin1Char('-')); });
-    if (shard.size() == 2 && !functionsNamed) {
-        const int share = shard[0].toInt(), shares = shard[1].toInt();
-        if (shares < 1 || share < 1 || share > shares)
-            qFatal("PIPWICK_TEST_SHARD must be k/n with 1 <= k <= n");
-        const QMetaObject *meta = test.metaObject();
-        int index = 0;
-        for (int m = QObject::staticMetaObject.methodCount(); m < meta->methodCount(); ++m) {
-            const QMetaMethod method = meta->method(m);
-            const QByteArray name = method.name();
-            if (method.access() != QMetaMethod::Private || method.methodType() != QMetaMethod::Slot
-                || method.parameterCount() != 0 || name.endsWith("_data") || name == "initTestCase"
-                || name == "cleanupTestCase" || name == "init" || name == "cleanup")
-                continue;
-            if (index++ % shares == share - 1)
-                arguments << QString::fromLatin1(name);
-        }
-    }
-    return QTest::qExec(&test, arguments);
-}
-
+QTEST_MAIN(tst_SdlSound)
 #include "tst_sdlsound.moc"
