@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "Controls.h"
 
+#include "WindowHints.h"
+
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -84,10 +86,24 @@ QPushButton *button(QWidget *parent, const QString &name, const QString &caption
     return b;
 }
 
+namespace {
+// An option button answers a click anywhere on its place, as the design draws it, not only on its
+// circle and caption: which part of it that is depends on the font the desktop substitutes, and a
+// child's click beside a short caption would do nothing.
+class OptionButton : public QRadioButton
+{
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    bool hitButton(const QPoint &pos) const override { return rect().contains(pos); }
+};
+} // namespace
+
 QRadioButton *option(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width,
                      int height, const QFont &font)
 {
-    auto *o = make<QRadioButton>(parent, name, left, top, width, height, font);
+    QRadioButton *o = make<OptionButton>(parent, name, left, top, width, height, font);
     o->setText(caption);
     return o;
 }
@@ -102,18 +118,20 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, i
     return f;
 }
 
-static QRect centredOnScreen(const QWidget *window, QSize size)
+// Where a window's client area of that size goes so that its frame, title bar included, is centred.
+static QRect centredOnScreen(QWidget *window, QSize size)
 {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(area.center());
-    return r;
+    const QMargins frame = WindowHints::frameMargins(window);
+    QRect outer(QPoint(0, 0), size.grownBy(frame));
+    outer.moveCenter(area.center());
+    return outer.marginsRemoved(frame);
 }
 
 void centreWindow(QWidget *window)
 {
-    window->move(centredOnScreen(window, window->size()).topLeft());
+    window->setGeometry(centredOnScreen(window, window->size()));
 }
 
 void centreClientArea(QWidget *window, int widthTwips, int heightTwips)

@@ -2,6 +2,7 @@
 #include "Form.h"
 
 #include "FormRegistry.h"
+#include "WindowHints.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -45,9 +46,17 @@ QWidget *Form::handlerWindow()
     return nullptr;
 }
 
+WindowRole Form::windowRole() const
+{
+    WindowRole role;
+    role.actions = WindowRole::Move | WindowRole::Resize | WindowRole::Maximise | WindowRole::Close;
+    role.inTaskbar = true;
+    return role;
+}
+
 QWidget *Form::createWindow()
 {
-    return new FormWindow(*this);
+    return new FormWindow(*this, windowRole().flags());
 }
 
 void Form::Load()
@@ -75,12 +84,19 @@ void Form::Show()
         return;
     if (!m_shownSinceLoad) {
         m_shownSinceLoad = true;
+        // The window manager is told what the window is before it is placed: its frame depends on it.
+        m_window->winId();
+        WindowHints::announce(m_window, windowRole());
         showFirstTime(m_window);
     } else if (m_window->isHidden()) {
         m_window->show();
     }
+    // Shown again while minimised, it comes back in front.
+    if (m_window->windowState() & Qt::WindowMinimized)
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
     m_window->raise();
-    m_window->activateWindow();
+    if (!windowRole().ground)
+        m_window->activateWindow();
 }
 
 void Form::Hide()
@@ -160,7 +176,18 @@ FormWindow::FormWindow(Form &form, Qt::WindowFlags flags) : QWidget(nullptr, fla
 bool FormWindow::event(QEvent *event)
 {
     Form::HandlerScope scope(m_form);
+    // Sent just before the window is mapped, every time it is shown: the window manager forgets a
+    // window's states whenever it is hidden.
+    if (event->type() == QEvent::Show && !event->spontaneous())
+        WindowHints::announce(this, m_form.windowRole());
     return QWidget::event(event);
+}
+
+void FormWindow::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange)
+        WindowHints::comeBackIfMinimised(this);
+    QWidget::changeEvent(event);
 }
 
 void FormWindow::closeEvent(QCloseEvent *event)
@@ -172,7 +199,7 @@ void FormWindow::closeEvent(QCloseEvent *event)
     QWidget *modal = QApplication::activeModalWidget();
     if (modal && modal != this)
         return;
-    if (m_form.hasCloseBox())
+    if (m_form.windowRole().actions & WindowRole::Close)
         m_form.Unload();
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Services.h"
+#include "WindowRole.h"
 
 #include <QList>
 #include <QObject>
@@ -76,8 +77,9 @@ protected:
     virtual void Form_Unload(bool &cancel) { Q_UNUSED(cancel); }
     // How the window appears the first time after a load (maximised, centred, ...).
     virtual void showFirstTime(QWidget *window) { window->show(); }
-    // Windows without a close box ignore a close request from the window manager.
-    virtual bool hasCloseBox() const { return true; }
+    // What the window offers the user through the window manager: a plain sizable window unless the
+    // form says otherwise. Without Close it ignores a close request from the window manager.
+    virtual WindowRole windowRole() const;
     // The window class; forms that need their own event handling override it.
     virtual QWidget *createWindow();
 
@@ -133,6 +135,7 @@ protected:
     // Every event of the window itself is one of its form's handlers.
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -3,6 +3,13 @@
 
 #include "GameFiles.h"
 
+#include <QCoreApplication>
+
+PlatformServices::PlatformServices()
+{
+    QCoreApplication::instance()->installEventFilter(&m_dialogHints);
+}
+
 Services PlatformServices::services()
 {
     Services s;

@@ -13,11 +13,14 @@
 #include "SdlSoundPlayer.h"
 #include "Services.h"
 #include "SoundPlayer.h"
+#include "WindowHints.h"
 #include "modFunctions.h"
 
 class PlatformServices
 {
 public:
+    // Message boxes and the font chooser tell the window manager what they are from now on.
+    PlatformServices();
     // Everything but the System Information launcher, which belongs to the shell above.
     Services services();
     // Decodes the game's sounds ahead of need.
@@ -34,4 +37,5 @@ private:
     Playback m_playback{m_player, m_folder, m_functions};
     QtMessageBoxService m_messages;
     QtFontChooser m_fontChooser;
+    WindowHints::DialogHints m_dialogHints;
 };

@@ -83,10 +83,8 @@ PlayScreen::PlayScreen(const QString &name, const Services &services, Layout lay
 
 QWidget *PlayScreen::createWindow()
 {
-    // Sizable, with maximise and close but no minimise button.
-    return new PlayScreenWindow(*this,
-                                Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                    | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    // A form's plain window: sizable, with maximise and close but no minimise button, in the taskbar.
+    return new PlayScreenWindow(*this, windowRole().flags());
 }
 
 void PlayScreen::buildControls(QWidget *window)

@@ -55,10 +55,13 @@ QString frmAbout::disclaimer()
                           "useful, but WITHOUT ANY WARRANTY.");
 }
 
-QWidget *frmAbout::createWindow()
+WindowRole frmAbout::windowRole() const
 {
-    // Fixed dialog with only a close box, and no taskbar entry.
-    return new FormWindow(*this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Fixed dialog with only a close box, and no taskbar entry. A window of its own, not a utility
+    // window, which a window manager would keep above a play screen opened after it.
+    WindowRole role;
+    role.actions = WindowRole::Move | WindowRole::Close;
+    return role;
 }
 
 void frmAbout::buildControls(QWidget *window)

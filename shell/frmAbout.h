@@ -45,7 +45,7 @@ public:
     void StartSysInfo();
 
 protected:
-    QWidget *createWindow() override;
+    WindowRole windowRole() const override;
     void buildControls(QWidget *window) override;
     void releaseControls() override;
     void showFirstTime(QWidget *window) override;

@@ -2,6 +2,7 @@
 #include "frmBackDrop.h"
 
 #include "Twips.h"
+#include "WindowHints.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -55,10 +56,16 @@ void letServerPaint(QWidget *window)
 frmBackDrop::frmBackDrop(const Services &services) : Form(QStringLiteral("frmBackDrop"), services)
 {}
 
-QWidget *frmBackDrop::createWindow()
+WindowRole frmBackDrop::windowRole() const
 {
-    // A title bar without any button: the user can neither move, resize nor close it.
-    return new FormWindow(*this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // A title bar without any button: the user can neither move, resize nor close it. It is the
+    // program's taskbar entry while the menu is up. Disabled is not enough under a window manager,
+    // which raises and focuses a window it is clicked on: kept below the game's other windows and never
+    // taking the focus, a click on it leaves the window in front as it was, keys and all.
+    WindowRole role;
+    role.inTaskbar = true;
+    role.ground = true;
+    return role;
 }
 
 void frmBackDrop::buildControls(QWidget *window)
@@ -70,10 +77,15 @@ void frmBackDrop::buildControls(QWidget *window)
 
 void frmBackDrop::showFirstTime(QWidget *window)
 {
-    // Cover the screen even where no window manager honours the maximised state; the backdrop has
-    // no restore button, so its restored size is never seen.
-    if (QScreen *screen = window->screen())
-        window->setGeometry(screen->availableGeometry());
+    // Cover the screen, title bar included, even where the window manager does not resize a window that
+    // the user may not resize, or where none runs. Window managers answer with the restored frame only;
+    // a maximised one keeps the title bar and drops the borders, whose width the bottom edge tells.
+    // The backdrop has no restore button, so its restored size is never seen.
+    if (QScreen *screen = window->screen()) {
+        const QMargins frame = WindowHints::frameMargins(window);
+        const int titleBar = qMax(0, frame.top() - frame.bottom());
+        window->setGeometry(screen->availableGeometry().adjusted(0, titleBar, 0, 0));
+    }
     letServerPaint(window);
     window->showMaximized();
 }

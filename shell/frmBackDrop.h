@@ -12,8 +12,7 @@ public:
     explicit frmBackDrop(const Services &services);
 
 protected:
-    QWidget *createWindow() override;
-    bool hasCloseBox() const override { return false; }
+    WindowRole windowRole() const override;
     void buildControls(QWidget *window) override;
     void showFirstTime(QWidget *window) override;
 };

@@ -25,9 +25,13 @@ constexpr int ClientHeight = 3195;
 frmMenu::frmMenu(const Services &services) : Form(QStringLiteral("frmMenu"), services)
 {}
 
-QWidget *frmMenu::createWindow()
+WindowRole frmMenu::windowRole() const
 {
-    return new FormWindow(*this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // Fixed dialog with only a close box, and no taskbar entry. A window of its own, not a utility
+    // window: a window manager keeps those above all of a program's windows, the About box included.
+    WindowRole role;
+    role.actions = WindowRole::Move | WindowRole::Close;
+    return role;
 }
 
 void frmMenu::buildControls(QWidget *window)

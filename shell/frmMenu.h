@@ -32,7 +32,7 @@ public:
     void AboutApp_Click();
 
 protected:
-    QWidget *createWindow() override;
+    WindowRole windowRole() const override;
     void buildControls(QWidget *window) override;
     void releaseControls() override;
     void showFirstTime(QWidget *window) override;

@@ -14,10 +14,13 @@ using namespace Controls;
 frmSplash::frmSplash(const Services &services) : Form(QStringLiteral("frmSplash"), services)
 {}
 
-QWidget *frmSplash::createWindow()
+WindowRole frmSplash::windowRole() const
 {
     // Fixed dialog with a title but no buttons at all, and no taskbar entry.
-    return new FormWindow(*this, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    WindowRole role;
+    role.actions = WindowRole::Move;
+    role.utility = true;
+    return role;
 }
 
 void frmSplash::buildControls(QWidget *window)

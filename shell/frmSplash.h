@@ -35,8 +35,7 @@ public:
     void Timer3_Timer();
 
 protected:
-    QWidget *createWindow() override;
-    bool hasCloseBox() const override { return false; }
+    WindowRole windowRole() const override;
     void buildControls(QWidget *window) override;
     void releaseControls() override;
     void showFirstTime(QWidget *window) override;

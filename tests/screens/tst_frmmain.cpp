@@ -82,6 +82,7 @@ private slots:
     void closingWithoutABoxReturnsToTheMenu();
     void secondVisitStartsAfresh();
     void letterTypeKeepsSizeBoldItalic();
+    void optionTakesClickAcrossItsPlace();
     void fontChooser_data();
     void fontChooser();
     void hover_data();
@@ -548,6 +549,19 @@ void tst_frmMain::secondVisitStartsAfresh()
     QTest::mouseClick(s.lblAnswer[std::size_t(rightSlot(s))], Qt::LeftButton);
     QCOMPARE(s.lblCorrect->text(), QStringLiteral("1"));
     QCOMPARE(s.lblPercentCorrect->text(), QStringLiteral("Win Rate: 100%"));
+}
+
+void tst_frmMain::optionTakesClickAcrossItsPlace()
+{
+    SinglePlayer game;
+    frmMain &s = game.screen;
+    // Beside the caption, at the far end of the control's place: what is caption there depends on
+    // the font the desktop gives for Arial.
+    for (QRadioButton *option : {s.optScript, s.optPrint, s.optSoundOff, s.optSoundOn}) {
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(option->width() - 2, option->height() / 2));
+        QVERIFY2(option->isChecked(), qPrintable(option->objectName()));
+    }
+    QCOMPARE(s.lblLetter()->font().family(), QStringLiteral("Times New Roman"));
 }
 
 void tst_frmMain::letterTypeKeepsSizeBoldItalic()

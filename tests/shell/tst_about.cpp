@@ -72,9 +72,10 @@ void tst_about::window()
     QCOMPARE(box->windowTitle(), QStringLiteral("About Pipwick"));
     QCOMPARE(box->geometry(), twipsRect(2340, 1935, 5730, 5730));
     QCOMPARE(box->minimumSize(), box->maximumSize());
-    // A tool window has no taskbar entry; it has a close box but no minimise or maximise button.
+    // A window of its own, not a utility window that a window manager would keep above the play
+    // screens; it has a close box but no minimise or maximise button.
     const Qt::WindowFlags flags = box->windowFlags();
-    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Tool);
+    QCOMPARE(flags & Qt::WindowType_Mask, Qt::Window);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(!box->windowIcon().isNull());

@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "WindowHints.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+#if defined(PIPWICK_HAVE_XCB) && defined(QT_FEATURE_xcb) && QT_FEATURE_xcb == 1
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+#define PIPWICK_X11_HINTS 1
+#endif
+
+namespace WindowHints {
+
+namespace {
+
+// The ground window, while it exists.
+QPointer<QWidget> s_ground;
+
+#ifdef PIPWICK_X11_HINTS
+
+// The Motif window manager hints: which functions the frame offers and which decorations it draws.
+// The toolkit writes them from its window flags, but leaves every function on for a window without
+// buttons, and some window managers read nothing else for moves and resizes.
+namespace Motif {
+constexpr quint32 Functions = 1, Decorations = 2;
+constexpr quint32 FuncResize = 2, FuncMove = 4, FuncMaximise = 16, FuncClose = 32;
+constexpr quint32 DecorBorder = 2, DecorResizeHandle = 4, DecorTitle = 8, DecorMenu = 16, DecorMaximise = 64;
+} // namespace Motif
+
+struct Reply
+{
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <typename T>
+using ReplyPtr = std::unique_ptr<T, Reply>;
+
+struct X11
+{
+    xcb_connection_t *connection;
+    xcb_window_t window;
+    xcb_window_t root;
+
+    xcb_atom_t atom(const char *name) const
+    {
+        const xcb_intern_atom_cookie_t cookie =
+            xcb_intern_atom(connection, 0, static_cast<quint16>(qstrlen(name)), name);
+        ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+
+    std::vector<quint32> property(xcb_window_t of, xcb_atom_t name, xcb_atom_t type) const
+    {
+        ReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(connection, xcb_get_property(connection, 0, of, name, type, 0, 1024), nullptr));
+        if (!reply || reply->format != 32 || reply->type != type)
+            return {};
+        const auto *values = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+        return std::vector<quint32>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    }
+
+    void setProperty(xcb_atom_t name, xcb_atom_t type, const std::vector<quint32> &values) const
+    {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, name, type, 32,
+                            static_cast<quint32>(values.size()), values.data());
+    }
+
+    // A window manager runs (its check window names itself) and says it supports the hint.
+    bool managerSupports(const char *hint) const
+    {
+        const xcb_atom_t check = atom("_NET_SUPPORTING_WM_CHECK");
+        const std::vector<quint32> managers = property(root, check, XCB_ATOM_WINDOW);
+        if (managers.empty() || property(managers.front(), check, XCB_ATOM_WINDOW) != managers)
+            return false;
+        const std::vector<quint32> supported = property(root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+        return std::find(supported.begin(), supported.end(), atom(hint)) != supported.end();
+    }
+};
+
+std::optional<X11> x11(QWidget *window)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return std::nullopt;
+    auto *app = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!app || !app->connection())
+        return std::nullopt;
+    X11 x{app->connection(), xcb_window_t(window->winId()), XCB_WINDOW_NONE};
+    ReplyPtr<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(x.connection, xcb_query_tree(x.connection, x.window), nullptr));
+    if (!tree)
+        return std::nullopt;
+    x.root = tree->root;
+    return x;
+}
+
+void announceX11(QWidget *window, const WindowRole &role)
+{
+    const std::optional<X11> x = x11(window);
+    if (!x)
+        return;
+    using namespace Motif;
+    quint32 functions = 0;
+    quint32 decorations = DecorBorder | DecorTitle;
+    if (role.actions & WindowRole::Move)
+        functions |= FuncMove;
+    if (role.actions & WindowRole::Resize) {
+        functions |= FuncResize;
+        decorations |= DecorResizeHandle;
+    }
+    if (role.actions & WindowRole::Maximise) {
+        functions |= FuncMaximise;
+        decorations |= DecorMaximise;
+    }
+    if (role.actions & WindowRole::Close) {
+        functions |= FuncClose;
+        decorations |= DecorMenu;
+    }
+    const xcb_atom_t motif = x->atom("_MOTIF_WM_HINTS");
+    x->setProperty(motif, motif, {Functions | Decorations, functions, decorations, 0, 0});
+
+    // The window is not mapped yet, so its state is still ours to write; the toolkit keeps the states
+    // it does not manage itself when it adds its own just before mapping.
+    const xcb_atom_t state = x->atom("_NET_WM_STATE");
+    const std::array<xcb_atom_t, 2> skip = {x->atom("_NET_WM_STATE_SKIP_TASKBAR"), x->atom("_NET_WM_STATE_SKIP_PAGER")};
+    std::vector<quint32> states = x->property(x->window, state, XCB_ATOM_ATOM);
+    std::erase_if(states, [&](quint32 s) { return std::find(skip.begin(), skip.end(), s) != skip.end(); });
+    if (!role.inTaskbar)
+        states.insert(states.end(), skip.begin(), skip.end());
+    x->setProperty(state, XCB_ATOM_ATOM, states);
+    xcb_flush(x->connection);
+}
+
+QMargins frameMarginsX11(QWidget *window)
+{
+    const std::optional<X11> x = x11(window);
+    if (!x || !x->managerSupports("_NET_REQUEST_FRAME_EXTENTS"))
+        return {};
+    // Whatever an earlier mapping left is out of date: the request writes it anew.
+    const xcb_atom_t extents = x->atom("_NET_FRAME_EXTENTS");
+    xcb_delete_property(x->connection, x->window, extents);
+    xcb_client_message_event_t request{};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = x->window;
+    request.type = x->atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(x->connection, 0, x->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&request));
+    xcb_flush(x->connection);
+    // A window manager answers within a few milliseconds; one that is busy or hung costs a window
+    // placed as if it had no frame, never more than a moment's wait.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200) {
+        const std::vector<quint32> frame = x->property(x->window, extents, XCB_ATOM_CARDINAL);
+        if (frame.size() == 4) {
+            const qreal ratio = window->devicePixelRatioF();
+            const auto scaled = [ratio](quint32 pixels) { return qRound(pixels / ratio); };
+            return QMargins(scaled(frame[0]), scaled(frame[2]), scaled(frame[1]), scaled(frame[3]));
+        }
+        QThread::msleep(2);
+    }
+    return {};
+}
+
+#endif
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
+void announce(QWidget *window, const WindowRole &role)
+{
+    if (role.ground)
+        s_ground = window;
+#ifdef PIPWICK_X11_HINTS
+    announceX11(window, role);
+#endif
+    if (onWayland() && s_ground && s_ground != window && window->windowHandle()
+        && !window->windowHandle()->transientParent() && s_ground->windowHandle())
+        window->windowHandle()->setTransientParent(s_ground->windowHandle());
+}
+
+QMargins frameMargins(QWidget *window)
+{
+#ifdef PIPWICK_X11_HINTS
+    return frameMarginsX11(window);
+#else
+    Q_UNUSED(window);
+    return {};
+#endif
+}
+
+void comeBackIfMinimised(QWidget *window)
+{
+    if (!(window->windowState() & Qt::WindowMinimized))
+        return;
+    // After the event that told of it: the toolkit is still noting the new state.
+    QTimer::singleShot(0, window, [window] {
+        if (!window->isVisible() || !(window->windowState() & Qt::WindowMinimized))
+            return;
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+    });
+}
+
+bool DialogHints::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show && event->type() != QEvent::WindowStateChange)
+        return false;
+    auto *dialog = qobject_cast<QDialog *>(watched);
+    if (!dialog || !dialog->isWindow())
+        return false;
+    if (event->type() == QEvent::WindowStateChange) {
+        comeBackIfMinimised(dialog);
+        return false;
+    }
+    WindowRole role;
+    role.actions = WindowRole::Move | WindowRole::Close;
+    if (dialog->minimumSize() != dialog->maximumSize())
+        role.actions |= WindowRole::Resize;
+    announce(dialog, role);
+    return false;
+}
+
+} // namespace WindowHints

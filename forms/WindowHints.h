@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Tells the window manager what each window is, through the freedesktop hints (ICCCM, EWMH and the
+// Motif hints that window managers still read), so that the game looks and behaves the same under
+// openbox, xfwm4, mutter or a Wayland compositor as on a bare display: only the buttons the design
+// gives, taskbar entries only where it gives them, the backdrop always behind, and no window that
+// stays minimised.
+#pragma once
+
+#include "WindowRole.h"
+
+#include <QMargins>
+#include <QObject>
+
+class QWidget;
+
+namespace WindowHints {
+
+// Before the window is mapped (its Show event): what the user may do with it and whether it has a
+// taskbar entry. The ground window is remembered: on Wayland, where no program can keep a window
+// below another, the others are made its children, which compositors keep above their parent.
+void announce(QWidget *window, const WindowRole &role);
+
+// The frame the window manager will give the window, title bar included, asked for before the
+// window is mapped; none where no window manager runs or it does not answer at once.
+QMargins frameMargins(QWidget *window);
+
+// A window of the game that the window manager minimised comes back at once (from a taskbar, a
+// command, or a title-bar button some window managers show whatever the hints say).
+void comeBackIfMinimised(QWidget *window);
+
+// Windows that are no form of the game, message boxes and the font chooser: modal, no taskbar entry,
+// no minimise or maximise. Installed on the application.
+class DialogHints : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace WindowHints
