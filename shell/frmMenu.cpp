@@ -154,4 +154,8 @@ void frmMenu::Form_Unload(bool &cancel)
         // Without a way to ask, quitting goes ahead.
     }
     forms[QStringLiteral("frmBackDrop")].Unload();
+    // The program runs on while the About box is open: it comes to the front, so the program never
+    // runs on out of sight, behind another program or minimised.
+    if (Form *about = forms.find(QStringLiteral("frmAbout")); about && about->isLoaded())
+        about->Show();
 }

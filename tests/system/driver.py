@@ -37,6 +37,7 @@ BLUE_TURN = "BLUE TEAM'S TURN"
 SCORES = ("BLUE TEAM SCORES", "RED TEAM SCORES")
 WINNER = "WE HAVE A WINNER!"
 SHELL = "Pipwick"
+ABOUT = "About Pipwick"
 
 # Where the animations stand on the one-player screen, in pixels of its client area (twips / 15).
 DANCING_SMILEY = (616, 56, 57, 57)
@@ -124,6 +125,23 @@ def private_display(depth=24):
         server.wait()
 
 
+def window_manager(d):
+    """The name of the window manager running on a display (its check window names itself), or None."""
+    check = d.intern_atom("_NET_SUPPORTING_WM_CHECK")
+    try:
+        prop = d.screen().root.get_full_property(check, Xatom.WINDOW)
+        if not prop or not len(prop.value):
+            return None
+        window = d.create_resource_object("window", prop.value[0])
+        own = window.get_full_property(check, Xatom.WINDOW)
+        if not own or own.value[0] != prop.value[0]:
+            return None
+        name = window.get_full_property(d.intern_atom("_NET_WM_NAME"), d.intern_atom("UTF8_STRING"))
+        return name.value.decode() if name else "unnamed"
+    except Exception:
+        return None
+
+
 def verdict(failures, passed):
     """Prints each failure, or else the line of what passed; returns the exit code."""
     for failure in failures:
@@ -177,6 +195,8 @@ class Program:
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
         self.d.sync()
         self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.client_list = self.d.intern_atom("_NET_CLIENT_LIST")
+        self.active_atom = self.d.intern_atom("_NET_ACTIVE_WINDOW")
         self.type_atom = self.d.intern_atom("_NET_WM_WINDOW_TYPE")
         self.dialog_type = self.d.intern_atom("_NET_WM_WINDOW_TYPE_DIALOG")
 
@@ -196,17 +216,28 @@ class Program:
         except Exception:
             return None
 
+    def window_manager(self):
+        """The name of the window manager that runs on the display, or None."""
+        return window_manager(self.d)
+
+    def top_levels(self):
+        """Every top-level window: the window manager's clients where one runs (the root's children are
+        then its frames), else the root's children."""
+        try:
+            clients = self.root.get_full_property(self.client_list, Xatom.WINDOW)
+            if clients is not None and self.window_manager():
+                return [self.d.create_resource_object("window", w) for w in clients.value]
+            return self.root.query_tree().children
+        except Exception:
+            return []
+
     def windows(self):
         """The program's visible top-level windows, as (window, title), newest last."""
         found = []
         pid = self.app_pid()
         if pid is None:
             return found
-        try:
-            children = self.root.query_tree().children
-        except Exception:
-            return found
-        for w in children:
+        for w in self.top_levels():
             try:
                 if w.get_attributes().map_state != X.IsViewable or self._pid(w) != pid:
                     continue
@@ -253,9 +284,23 @@ class Program:
         self.wait(lambda: title not in self.titles(), timeout, f"{title!r} to close")
 
     def focus(self, window):
-        window.set_input_focus(X.RevertToParent, X.CurrentTime)
-        window.configure(stack_mode=X.Above)
+        """Brings a window to the front with the keyboard focus: through the window manager where one
+        runs, as a taskbar does, else directly."""
+        if not self.window_manager():
+            window.set_input_focus(X.RevertToParent, X.CurrentTime)
+            window.configure(stack_mode=X.Above)
+            self.d.sync()
+            return
+        self.root.send_event(xevent.ClientMessage(window=window, client_type=self.active_atom,
+                                                  data=(32, [2, X.CurrentTime, 0, 0, 0])),
+                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self.d.sync()
+        self.wait(lambda: self.active() == window.id, 10, "the window manager to activate the window")
+
+    def active(self):
+        """The window that the window manager says is active, or None."""
+        prop = self.root.get_full_property(self.active_atom, Xatom.WINDOW)
+        return prop.value[0] if prop and len(prop.value) and prop.value[0] else None
 
     def ping(self, window, timeout=15.0):
         """Sends the window manager's ping to a window of the program and waits for the answer, which
@@ -381,9 +426,10 @@ class Program:
         return window
 
     def boxes(self):
-        """Windows that are not the backdrop, the menu or a play screen: message boxes and dialogs."""
+        """Windows that are not the backdrop, the menu, the About box or a play screen: message boxes and
+        dialogs."""
         return [(w, t) for w, t in self.windows()
-                if w.id not in self.shell_windows and t not in (SINGLE, TEAMS)]
+                if w.id not in self.shell_windows and t not in (SINGLE, TEAMS, ABOUT)]
 
     def failure_reports(self):
         return [w for w, t in self.boxes() if t == SHELL]

@@ -2,7 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The real program's windows name the menu entry they belong to, so that docks and task bars show the
 game's own icon and name: on X, the window class carries the entry's StartupWMClass; on Wayland, the
-application id is the entry's file name (a private headless Weston stands in for the desktop).
+application id is the entry's file name (a private headless Weston stands in for the desktop). On
+Wayland, where no program can keep a window below the others, the menu is also made a child of the
+backdrop (xdg_toplevel.set_parent), which a compositor keeps above its parent.
 
     menu_entry.py <pipwick> <desktop entry>"""
 
@@ -48,9 +50,10 @@ def end(proc):
         proc.wait()
 
 
-def wayland_app_id(program):
-    """The application id that the program gives its first window on a Wayland display, as the
-    protocol log shows it; None if it never gave one."""
+def wayland_windows(program):
+    """What the program tells a Wayland display of its windows until the menu is up, as the protocol log
+    shows it: the application id of its first window (None if it never gave one), and whether the menu
+    is a child of the backdrop."""
     with tempfile.TemporaryDirectory(prefix="pipwick-wayland.") as runtime:
         os.chmod(runtime, 0o700)
         env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
@@ -67,18 +70,32 @@ def wayland_app_id(program):
                                     text=True, errors="replace")
             found = queue.Queue()
 
+            def argument(line, request):
+                return line.split(f".{request}(", 1)[1].rsplit(")", 1)[0].strip('"')
+
             def read():
-                # The log line: "[stamp]  -> xdg_toplevel@14.set_app_id("...")".
+                # Log lines such as "[stamp]  -> xdg_toplevel@14.set_app_id("...")": the splash, then the
+                # backdrop and the menu, both titled "Pipwick".
+                titles, parents, app_id = {}, {}, None
                 for line in game.stderr:
-                    if ".set_app_id(" in line:
-                        found.put(line.split(".set_app_id(", 1)[1].rsplit(")", 1)[0].strip('"'))
-                found.put(None)
+                    toplevel = line.split("-> ", 1)[-1].split(".", 1)[0]
+                    if ".set_app_id(" in line and app_id is None:
+                        app_id = argument(line, "set_app_id")
+                    elif ".set_title(" in line:
+                        titles[toplevel] = argument(line, "set_title")
+                    elif ".set_parent(" in line:
+                        parents[toplevel] = argument(line, "set_parent")
+                    shell = [t for t, title in titles.items() if title == "Pipwick"]
+                    if len(shell) == 2:
+                        found.put((app_id, parents.get(shell[1]) == shell[0]))
+                        return
+                found.put((app_id, False))
 
             threading.Thread(target=read, daemon=True).start()
             try:
-                return found.get(timeout=20)
+                return found.get(timeout=30)
             except queue.Empty:
-                return None
+                return None, False
             finally:
                 end(game)
         finally:
@@ -105,12 +122,16 @@ def main():
         failures.append(f"the window class {seen} does not carry the entry's StartupWMClass {wm_class!r}")
 
     desktop_id = os.path.basename(entry).removesuffix(".desktop")
-    app_id = wayland_app_id(program)
-    print(f"Wayland: application id {app_id!r}, menu entry {desktop_id!r}")
+    app_id, menu_parented = wayland_windows(program)
+    print(f"Wayland: application id {app_id!r}, menu entry {desktop_id!r}; menu a child of the backdrop: "
+          f"{menu_parented}")
     if app_id != desktop_id:
         failures.append(f"the Wayland application id {app_id!r} is not the menu entry's {desktop_id!r}")
+    if not menu_parented:
+        failures.append("on Wayland the menu is not a child of the backdrop")
 
-    return verdict(failures, "the windows name their menu entry on X and on Wayland")
+    return verdict(failures, "the windows name their menu entry on X and on Wayland, where the menu is a child "
+                             "of the backdrop")
 
 
 if __name__ == "__main__":

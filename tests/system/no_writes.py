@@ -24,7 +24,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import FIRST_ANSWER, INCORRECT, SCORES, Program, require_session  # noqa: E402
+from driver import ABOUT, FIRST_ANSWER, INCORRECT, SCORES, Program, require_session  # noqa: E402
 
 TRACED = ("open,openat,openat2,creat,mkdir,mkdirat,rename,renameat,renameat2,unlink,unlinkat,rmdir,link,linkat,"
           "symlink,symlinkat,truncate,mknod,mknodat,execve,execveat,socket,connect,bind,sendto,sendmsg")
@@ -129,7 +129,7 @@ def visit(game):
 
     # The About box, from the menu bar's only entry.
     game.click(*point(game, game.menu, 30, 8))
-    about = game.expect_box("About Pipwick", "the menu bar")
+    about = game.wait_for_title(ABOUT, 10)
     game.settle(about)
     game.close_box(about)
 

@@ -15,10 +15,34 @@ from driver import CONFIRM_EXIT, QUIT_GAME, Program, private_display, require_se
 from Xlib import X
 from Xlib.ext import xtest
 
-# Where xsm's shutdown dialog has its session name field and its "None" interaction style, from the
-# dialog's top-left corner; the dialog is laid out in the X server's fixed font.
-NAME_FIELD = (150, 14)
-INTERACT_NONE = (117, 72)
+
+def dialog_rows(game, dialog):
+    """The widgets of xsm's shutdown dialog, each a window of its own, in rows from the top and each row
+    from the left, as (x, y, width, height) on the screen. Their places depend on the fonts installed,
+    so they are found, not assumed: the session name and its field; Save Type and its three choices;
+    Interact Style and None, Errors, Any; the three buttons."""
+    leaves = []
+
+    def walk(window):
+        children = window.query_tree().children
+        for child in children:
+            walk(child)
+        if not children and window.get_attributes().map_state == X.IsViewable:
+            leaves.append(game.geometry(window))
+    walk(dialog)
+    rows = []
+    for box in sorted(leaves, key=lambda b: b[1] + b[3] / 2):
+        middle = box[1] + box[3] / 2
+        if rows and abs(rows[-1][0] - middle) < 6:
+            rows[-1][1].append(box)
+        else:
+            rows.append((middle, [box]))
+    return [sorted(row, key=lambda b: b[0]) for _, row in rows]
+
+
+def centre(box):
+    x, y, w, h = box
+    return x + w // 2, y + h // 2
 
 
 class SessionManager:
@@ -91,13 +115,15 @@ def log_out(game, ask=True):
     game.d.sync()
 
     dialog = game.wait(lambda: window_titled(game, "Shutdown"), 10, "xsm's shutdown dialog")
-    dx, dy, _, _ = game.geometry(dialog)
     dialog.configure(stack_mode=X.Above)
     game.d.sync()
     time.sleep(0.3)
+    rows = dialog_rows(game, dialog)
+    if len(rows) != 4 or [len(row) for row in rows[:3]] != [2, 4, 4]:
+        raise AssertionError(f"xsm's shutdown dialog is not laid out as expected: {rows}")
     if not ask:
-        game.click(dx + INTERACT_NONE[0], dy + INTERACT_NONE[1])
-    game.move(dx + NAME_FIELD[0], dy + NAME_FIELD[1])
+        game.click(*centre(rows[2][1]))
+    game.move(*centre(rows[0][1]))
     dialog.set_input_focus(X.RevertToParent, X.CurrentTime)
     game.d.sync()
     time.sleep(0.3)

@@ -1,0 +1,407 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The real program under a real window manager, as children meet it on a desktop (Debian's openbox,
+which LXDE and LXQt use, and xfwm4, Xfce's):
+
+- a click on the backdrop beside any window of the game (the menu, a restored play screen, the About
+  box, a message box, the team screen's first box over the backdrop alone) leaves that window above
+  the backdrop and active, and the keys still reach it;
+- each window offers what the design gives it (its _NET_WM_ALLOWED_ACTIONS), and has a taskbar entry
+  only where the design gives one; where a window manager offers an action whatever the hints say, the
+  test says so and checks what the game does about it;
+- no window stays minimised: a minimised About box, message box or play screen comes back at once, the
+  About box comes back to the front when shown again, and quitting with a minimised About box never
+  leaves the program running with nothing on screen;
+- the About box does not cover a play screen opened after it;
+- the menu, the splash and the restored play screens are centred with their frames.
+
+    window_manager.py <pipwick> <openbox|xfwm4> <screenshot folder>"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from driver import (ABOUT, BLUE_TURN, INCORRECT, QUIT_GAME, SHELL, SINGLE, TEAMS, CONFIRM_EXIT, Failed, Gone,  # noqa: E402
+                    Program, failed, require_session, verdict, window_manager)
+
+from Xlib import X, Xatom  # noqa: E402
+from Xlib.protocol import event as xevent  # noqa: E402
+
+SPLASH = "Quillmoor"
+FONT = "Select Font"
+
+ACTIONS = ("MOVE", "RESIZE", "MINIMIZE", "MAXIMIZE", "CLOSE")
+# What the design gives each window: the actions its frame offers, and whether it has a taskbar entry.
+DESIGN = {
+    "splash": ({"MOVE"}, False),
+    "backdrop": (set(), True),
+    "menu": ({"MOVE", "CLOSE"}, False),
+    "About box": ({"MOVE", "CLOSE"}, False),
+    "one-player screen": ({"MOVE", "RESIZE", "MAXIMIZE", "CLOSE"}, True),
+    "team screen": ({"MOVE", "RESIZE", "MAXIMIZE", "CLOSE"}, True),
+    "message box": ({"MOVE", "CLOSE"}, False),
+    "font chooser": ({"MOVE", "RESIZE", "CLOSE"}, False),
+}
+# Actions a window manager offers whatever the hints ask: openbox reads no Motif hint for minimise,
+# maximise or close (it offers maximise on any window that may be moved and resized), xfwm4 none for
+# close. The game ignores a close request to a window without a close box, and brings back at once a
+# window that was minimised.
+IGNORED_HINTS = {
+    "openbox": {"MINIMIZE", "MAXIMIZE", "CLOSE"},
+    "xfwm4": {"CLOSE"},
+}
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "xfwm4": ["xfwm4", "--compositor=off", "--sm-client-disable"],
+}
+
+
+class Desktop:
+    """What the window manager says of the program's windows."""
+
+    def __init__(self, game, wm):
+        self.game = game
+        self.wm = wm
+        d = game.d
+        self.d = d
+        self.atom = d.intern_atom
+        self.failures = []
+        self.notes = []
+
+    def prop(self, window, name, kind=Xatom.ATOM):
+        try:
+            p = window.get_full_property(self.atom(name), kind)
+            return list(p.value) if p else []
+        except Exception:
+            return []
+
+    def names(self, window, name):
+        return {self.d.get_atom_name(a) for a in self.prop(window, name)}
+
+    def actions(self, window):
+        offered = {a.removeprefix("_NET_WM_ACTION_") for a in self.names(window, "_NET_WM_ALLOWED_ACTIONS")}
+        if {"MAXIMIZE_HORZ", "MAXIMIZE_VERT"} <= offered:
+            offered.add("MAXIMIZE")
+        return offered & set(ACTIONS)
+
+    def states(self, window):
+        return {s.removeprefix("_NET_WM_STATE_") for s in self.names(window, "_NET_WM_STATE")}
+
+    def stacking(self):
+        return self.prop(self.game.root, "_NET_CLIENT_LIST_STACKING", Xatom.WINDOW)
+
+    def above(self, upper, lower):
+        order = self.stacking()
+        return upper.id in order and lower.id in order and order.index(upper.id) > order.index(lower.id)
+
+    def wm_state(self, window):
+        """ICCCM's state: 1 normal, 3 iconic (minimised), None withdrawn."""
+        value = self.prop(window, "WM_STATE", self.atom("WM_STATE"))
+        return value[0] if value else None
+
+    def frame(self, window):
+        """The window's frame on the screen, title bar included, as (x, y, width, height)."""
+        x, y, w, h = self.game.geometry(window)
+        left, right, top, bottom = (self.prop(window, "_NET_FRAME_EXTENTS", Xatom.CARDINAL) or [0, 0, 0, 0])
+        return x - left, y - top, w + left + right, h + top + bottom
+
+    def fail(self, what):
+        print("FAIL:", what)
+        self.failures.append(what)
+
+    # -- what each window offers
+
+    def check_design(self, window, kind):
+        """The window's actions and taskbar entry against the design's table."""
+        given, in_taskbar = DESIGN[kind]
+        offered = self.actions(window)
+        ignored = IGNORED_HINTS[self.wm]
+        for action in ACTIONS:
+            wanted = action in given
+            if (action in offered) == wanted:
+                continue
+            if action in ignored and not wanted:
+                self.notes.append(f"{self.wm} offers {action} on the {kind} whatever the hints say")
+                continue
+            self.fail(f"the {kind} {'does not offer' if wanted else 'offers'} {action} "
+                      f"(offered: {sorted(offered)})")
+        skips = "SKIP_TASKBAR" in self.states(window)
+        if skips == in_taskbar:
+            self.fail(f"the {kind} {'has no' if skips else 'has a'} taskbar entry")
+
+    def check_centred(self, window, kind):
+        x, y, w, h = self.frame(window)
+        screen = self.game.root.get_geometry()
+        off = (2 * x + w - screen.width, 2 * y + h - screen.height)
+        if max(abs(off[0]), abs(off[1])) > 2:
+            self.fail(f"the {kind}'s frame {(x, y, w, h)} is not centred on the {screen.width}x{screen.height} "
+                      f"screen (its centre is off by {off[0] / 2:+}, {off[1] / 2:+})")
+
+    # -- clicks on the backdrop
+
+    def click_backdrop_beside(self, window, kind, backdrop, shot=None):
+        """Clicks the backdrop where no window of the game is, then checks that the window is still
+        above it and active."""
+        spot = self.bare_spot(backdrop)
+        self.game.click(*spot)
+        self.game.settle(window)
+        if shot:
+            subprocess.run(["import", "-window", "root", shot], check=False)
+        if not self.above(window, backdrop):
+            self.fail(f"a click on the backdrop beside the {kind} put the backdrop above it")
+        active = self.game.active()
+        if active != window.id:
+            self.fail(f"a click on the backdrop beside the {kind} made {active and hex(active)} active, "
+                      f"not the {kind} ({hex(window.id)})")
+
+    def bare_spot(self, backdrop):
+        """A point of the backdrop's client area that no other window of the program covers."""
+        bx, by, bw, bh = self.game.geometry(backdrop)
+        others = [self.frame(w) for w, _ in self.game.windows() if w.id != backdrop.id]
+        for y in range(by + 10, by + bh - 10, 37):
+            for x in range(bx + 10, bx + bw - 10, 41):
+                if not any(ox <= x < ox + ow and oy <= y < oy + oh for ox, oy, ow, oh in others):
+                    return x, y
+        raise Failed("no bare spot of the backdrop to click")
+
+    # -- minimising
+
+    def minimise(self, window):
+        """Asks the window manager to minimise the window, as a taskbar or a command does (ICCCM's
+        WM_CHANGE_STATE, IconicState)."""
+        self.game.root.send_event(
+            xevent.ClientMessage(window=window, client_type=self.atom("WM_CHANGE_STATE"), data=(32, [3, 0, 0, 0, 0])),
+            event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.game.d.sync()
+
+    def comes_back(self, window, kind, timeout=5.0):
+        """Waits until the window is shown and not minimised, and stays so for a moment."""
+        def shown():
+            return self.wm_state(window) == 1 and self.game.is_shown(window) and "HIDDEN" not in self.states(window)
+        try:
+            self.game.wait(shown, timeout, f"the {kind} to come back")
+            time.sleep(0.3)
+            self.game.wait(shown, 1, f"the {kind} to stay")
+            return True
+        except TimeoutError:
+            self.fail(f"the {kind} stayed minimised (state {self.wm_state(window)}, {sorted(self.states(window))})")
+            return False
+
+
+def start_window_manager(name):
+    proc = subprocess.Popen(WINDOW_MANAGERS[name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    from Xlib import display as xdisplay
+    d = xdisplay.Display()
+    deadline = time.monotonic() + 20
+    while not window_manager(d):
+        if proc.poll() is not None or time.monotonic() > deadline:
+            raise RuntimeError(f"{name} did not start")
+        time.sleep(0.05)
+    d.close()
+    return proc
+
+
+def restore(game, desk, screen):
+    """Un-maximises a play screen with a double click on its title bar, as a child does by accident."""
+    x, y, w, _ = game.geometry(screen)
+    extents = desk.prop(screen, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
+    title_y = y - (extents[2] // 2 if len(extents) == 4 else 10)
+    for _ in range(2):
+        game.click(x + w // 2, title_y)
+    game.wait(lambda: not {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} & desk.states(screen), 10,
+              "the play screen to be restored")
+    game.settle(screen)
+
+
+def wrong_answer(game, screen):
+    """Answers on the one-player screen until an answer is wrong; gives the "Incorrect Answer" box."""
+    ground = game.background(screen)
+    for _ in range(50):
+        for digit in "1234":
+            outcome = game.answer_single(screen, digit, ground)
+            if outcome == "right":
+                game.next_question(screen, ground)
+                break
+            if outcome.get_wm_name() != INCORRECT:
+                raise Failed(f"a wrong answer brought {outcome.get_wm_name()!r}")
+            return outcome
+    raise Failed("no wrong answer came")
+
+
+def scenario(desk, program, shots):
+    game = desk.game
+    # The introduction's window.
+    splash = game.wait_for_title(SPLASH, 15)
+    game.settle(splash)
+    desk.check_design(splash, "splash")
+    desk.check_centred(splash, "splash")
+
+    game.wait_for_menu()
+    menu = game.menu
+    backdrop = next(w for w, t in game.windows() if t == SHELL and w.id != menu.id)
+    desk.check_design(backdrop, "backdrop")
+    desk.check_design(menu, "menu")
+    desk.check_centred(menu, "menu")
+    bx, by, bw, bh = desk.frame(backdrop)
+    screen_size = game.root.get_geometry()
+    if (bx, by) != (0, 0) or bw < screen_size.width or bh < screen_size.height:
+        desk.fail(f"the backdrop's frame {(bx, by, bw, bh)} does not cover the screen")
+
+    # The menu: a click beside it, then Enter plays.
+    desk.click_backdrop_beside(menu, "menu", backdrop, os.path.join(shots, f"wm-{desk.wm}-menu.png"))
+    game.key("Return")
+    single = game.wait_for_title(SINGLE, 10)
+    game.settle(single)
+    if game.active() != single.id:
+        desk.fail("Enter on the menu after a click on the backdrop did not bring an active one-player screen")
+
+    # A play screen restored by accident: centred, offering what the design gives, and a click beside
+    # it leaves it in front with its keys: Alt+X asks its question.
+    restore(game, desk, single)
+    desk.check_design(single, "one-player screen")
+    desk.check_centred(single, "restored one-player screen")
+    desk.click_backdrop_beside(single, "restored one-player screen", backdrop,
+                               os.path.join(shots, f"wm-{desk.wm}-play-screen.png"))
+    game.alt("x")
+    box = game.expect_box(QUIT_GAME, "Alt+X after a click on the backdrop")
+    game.settle(box)
+    desk.check_design(box, "message box")
+    # A message box: a click beside it, and it still answers (Escape is No: the game goes on).
+    desk.click_backdrop_beside(box, "message box", backdrop)
+    game.key("Escape")
+    game.wait(lambda: not game.is_shown(box), 10, "the box to answer Escape")
+
+    # The font chooser offers no minimise either.
+    game.focus(single)
+    game.alt("q")
+    chooser = game.wait_for_title(FONT, 10)
+    game.settle(chooser)
+    desk.check_design(chooser, "font chooser")
+    game.key("Escape")
+    game.wait(lambda: not game.is_shown(chooser), 10, "the font chooser to close")
+
+    # A wrong answer's box, minimised: the box and its screen come back, and the box still answers.
+    game.focus(single)
+    incorrect = wrong_answer(game, single)
+    game.settle(incorrect)
+    desk.minimise(incorrect)
+    if desk.comes_back(incorrect, "\"Incorrect Answer\" box") and desk.comes_back(single, "screen behind the box"):
+        if not desk.above(incorrect, single):
+            desk.fail("the \"Incorrect Answer\" box came back behind its screen")
+    game.focus(incorrect)
+    game.key("Return")
+    game.wait(lambda: not game.is_shown(incorrect), 10, "the box to close")
+
+    # A minimise request to a play screen, which has no minimise button.
+    desk.minimise(single)
+    desk.comes_back(single, "one-player screen")
+
+    game.leave(single, "x")
+
+    # The About box: a click beside it; minimised, it comes back; shown again from behind the menu,
+    # it comes to the front.
+    about = open_about(game, desk, menu)
+    desk.check_design(about, "About box")
+    desk.click_backdrop_beside(about, "About box", backdrop, os.path.join(shots, f"wm-{desk.wm}-about.png"))
+    desk.minimise(about)
+    desk.comes_back(about, "About box")
+    game.click(*inside(game, menu, 0.8, 0.9))
+    game.settle(menu)
+    open_about(game, desk, menu, again=about)
+    if not desk.above(about, menu) or game.active() != about.id:
+        desk.fail("the About box, shown again from the menu, did not come to the front")
+
+    # Play with the About box open: the play screen opens in front of it, and the About box stays.
+    game.focus(menu)
+    game.alt("2")
+    game.alt("p")
+    blue = game.wait_for_title(BLUE_TURN, 10)
+    game.settle(blue)
+    desk.check_design(blue, "message box")
+    # The team screen's first box stands over the backdrop alone.
+    desk.click_backdrop_beside(blue, "\"BLUE TEAM'S TURN\" box", backdrop)
+    game.key("Return")
+    teams = game.wait_for_title(TEAMS, 10)
+    game.settle(teams)
+    if not desk.above(teams, about):
+        desk.fail("the About box covers the team screen that opened after it")
+    if not game.is_shown(about):
+        desk.fail("the About box went when the team screen opened")
+    if game.active() != teams.id:
+        desk.fail("the team screen that opened is not the active window")
+    restore(game, desk, teams)
+    desk.check_design(teams, "team screen")
+    desk.check_centred(teams, "restored team screen")
+    game.leave(teams, "m")
+
+    # Quit with the About box minimised: the program must not be left running with nothing to see.
+    desk.minimise(about)
+    desk.comes_back(about, "About box")
+    game.focus(menu)
+    game.alt("q")
+    confirm = game.expect_box(CONFIRM_EXIT, "Quit")
+    game.focus(confirm)
+    game.key("Return")
+    game.wait(lambda: not game.is_shown(menu), 10, "the menu to close")
+    time.sleep(0.5)
+    if game.alive():
+        if not game.is_shown(about) or desk.wm_state(about) != 1:
+            desk.fail("after quitting, the program runs on with its About box out of sight")
+        game.focus(about)
+        game.key("Return")
+    try:
+        game.proc.wait(10)
+    except subprocess.TimeoutExpired:
+        desk.fail("the program did not end once its last window was closed")
+
+
+def inside(game, window, fx, fy):
+    x, y, w, h = game.geometry(window)
+    return x + int(w * fx), y + int(h * fy)
+
+
+def open_about(game, desk, menu, again=None):
+    """Clicks the menu's "About..." entry, at the left of its menu bar."""
+    x, y, _, _ = game.geometry(menu)
+    game.click(x + 25, y + 10)
+    if again is not None:
+        game.settle(again)
+        return again
+    about = game.wait_for_title(ABOUT, 10)
+    game.settle(about)
+    return about
+
+
+def main():
+    program = os.path.abspath(sys.argv[1])
+    wm = sys.argv[2]
+    shots = sys.argv[3]
+    os.makedirs(shots, exist_ok=True)
+    require_session(tools=(WINDOW_MANAGERS[wm][0], "import"))
+    manager = start_window_manager(wm)
+    game = None
+    try:
+        game = Program(program)
+        desk = Desktop(game, wm)
+        try:
+            scenario(desk, program, shots)
+        except (Failed, Gone, AssertionError, TimeoutError) as failure:
+            raise failed(game, failure)
+        for note in sorted(set(desk.notes)):
+            print("NOTE:", note)
+        game.stop()
+        return verdict(desk.failures, f"under {wm}, the game stays in front of its backdrop and offers what "
+                                      f"the design gives; screenshots in {shots}")
+    except Failed as failure:
+        return verdict([str(failure)], "")
+    finally:
+        if game is not None and game.alive():
+            game.stop()
+        manager.terminate()
+        manager.wait(5)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
