@@ -3,6 +3,7 @@
 
 #include "Fakes.h"
 #include "StubForm.h"
+#include "WindowHints.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -23,6 +24,9 @@ private slots:
     void windowOutlivesTheHandlerInItsBox_data();
     void windowOutlivesTheHandlerInItsBox();
     void programEndsWithTheLastLoadedWindow();
+    void noWindowStaysMinimised_data();
+    void noWindowStaysMinimised();
+    void showingBringsAMinimisedWindowBack();
 };
 
 void tst_formlife::showingLoadsOnce()
@@ -176,4 +180,48 @@ void tst_formlife::programEndsWithTheLastLoadedWindow()
 }
 
 QTEST_MAIN(tst_formlife)
+void tst_formlife::noWindowStaysMinimised_data()
+{
+    QTest::addColumn<bool>("box");
+    QTest::newRow("a form's window") << false;
+    QTest::newRow("a message box over it") << true;
+}
+
+void tst_formlife::noWindowStaysMinimised()
+{
+    QFETCH(bool, box);
+    FakePlatform platform;
+    StubForm form(QStringLiteral("frmStub"), platform.services());
+    WindowHints::DialogHints hints;
+    qApp->installEventFilter(&hints);
+    form.Show();
+    QWidget *window = form.window();
+    QPointer<QMessageBox> message;
+    if (box) {
+        message = new QMessageBox(QMessageBox::Warning, QStringLiteral("Incorrect Answer"), QStringLiteral("Try again"),
+                                  QMessageBox::Ok, form.window());
+        message->setAttribute(Qt::WA_DeleteOnClose);
+        message->show();
+        window = message;
+    }
+    // As the window manager tells of a minimise asked for from a taskbar or a command.
+    window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    QTRY_VERIFY(!(window->windowState() & Qt::WindowMinimized));
+    QVERIFY(window->isVisible());
+    if (message)
+        message->close();
+}
+
+void tst_formlife::showingBringsAMinimisedWindowBack()
+{
+    FakePlatform platform;
+    StubForm form(QStringLiteral("frmStub"), platform.services());
+    form.Show();
+    form.window()->setWindowState(Qt::WindowMinimized);
+    // At once, not only once the window's own return has run.
+    form.Show();
+    QVERIFY(!(form.window()->windowState() & Qt::WindowMinimized));
+    QCOMPARE(form.loads, 1);
+}
+
 #include "tst_formlife.moc"
