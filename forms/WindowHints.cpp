@@ -159,11 +159,11 @@ QMargins frameMarginsX11(QWidget *window)
     xcb_send_event(x->connection, 0, x->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(x->connection);
-    // A window manager answers within a few milliseconds; one that is busy or hung costs a window
-    // placed as if it had no frame, never more than a moment's wait.
+    // A window manager answers within a few milliseconds, or a few hundred on a machine busy with other
+    // programs; one that is hung costs a window placed as if it had no frame, never more than a second.
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 200) {
+    while (waited.elapsed() < 1000) {
         const std::vector<quint32> frame = x->property(x->window, extents, XCB_ATOM_CARDINAL);
         if (frame.size() == 4) {
             const qreal ratio = window->devicePixelRatioF();

@@ -21,7 +21,7 @@ namespace WindowHints {
 void announce(QWidget *window, const WindowRole &role);
 
 // The frame the window manager will give the window, title bar included, asked for before the
-// window is mapped; none where no window manager runs or it does not answer at once.
+// window is mapped; none where no window manager runs or it does not answer within a second.
 QMargins frameMargins(QWidget *window);
 
 // A window of the game that the window manager minimised comes back at once (from a taskbar, a

@@ -69,6 +69,9 @@ class Desktop:
         self.atom = d.intern_atom
         self.failures = []
         self.notes = []
+        # An unmapped window of the test's own, whose frame the window manager is asked about to keep in
+        # step with it.
+        self.probe = game.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
 
     def prop(self, window, name, kind=Xatom.ATOM):
         try:
@@ -106,6 +109,22 @@ class Desktop:
         x, y, w, h = self.game.geometry(window)
         left, right, top, bottom = (self.prop(window, "_NET_FRAME_EXTENTS", Xatom.CARDINAL) or [0, 0, 0, 0])
         return x - left, y - top, w + left + right, h + top + bottom
+
+    def sync(self, window):
+        """Waits until the window manager has handled everything sent before (a click, say), and the
+        program everything the window manager then asked of it, and the window manager again what the
+        program answered (the focus it took). The window manager answers a frame request in its turn."""
+        for _ in range(2):
+            extents = self.atom("_NET_FRAME_EXTENTS")
+            self.probe.delete_property(extents)
+            self.game.root.send_event(
+                xevent.ClientMessage(window=self.probe, client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                     data=(32, [0, 0, 0, 0, 0])),
+                event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            self.d.sync()
+            self.game.wait(lambda: self.prop(self.probe, "_NET_FRAME_EXTENTS", Xatom.CARDINAL), 30,
+                           "the window manager to answer")
+            self.game.settle(window)
 
     def fail(self, what):
         print("FAIL:", what)
@@ -146,7 +165,7 @@ class Desktop:
         above it and active."""
         spot = self.bare_spot(backdrop)
         self.game.click(*spot)
-        self.game.settle(window)
+        self.sync(window)
         if shot:
             subprocess.run(["import", "-window", "root", shot], check=False)
         if not self.above(window, backdrop):
@@ -253,7 +272,7 @@ def scenario(desk, program, shots):
     desk.click_backdrop_beside(menu, "menu", backdrop, os.path.join(shots, f"wm-{desk.wm}-menu.png"))
     game.key("Return")
     single = game.wait_for_title(SINGLE, 10)
-    game.settle(single)
+    desk.sync(single)
     if game.active() != single.id:
         desk.fail("Enter on the menu after a click on the backdrop did not bring an active one-player screen")
 
@@ -288,6 +307,7 @@ def scenario(desk, program, shots):
     game.settle(incorrect)
     desk.minimise(incorrect)
     if desk.comes_back(incorrect, "\"Incorrect Answer\" box") and desk.comes_back(single, "screen behind the box"):
+        desk.sync(incorrect)
         if not desk.above(incorrect, single):
             desk.fail("the \"Incorrect Answer\" box came back behind its screen")
     game.focus(incorrect)
@@ -308,9 +328,11 @@ def scenario(desk, program, shots):
     desk.minimise(about)
     desk.comes_back(about, "About box")
     game.click(*inside(game, menu, 0.8, 0.9))
-    game.settle(menu)
+    game.wait(lambda: desk.above(menu, about), 10, "a click on the menu to raise it over the About box")
     open_about(game, desk, menu, again=about)
-    if not desk.above(about, menu) or game.active() != about.id:
+    try:
+        game.wait(lambda: desk.above(about, menu) and game.active() == about.id, 10, "the About box in front")
+    except TimeoutError:
         desk.fail("the About box, shown again from the menu, did not come to the front")
 
     # Play with the About box open: the play screen opens in front of it, and the About box stays.
@@ -324,7 +346,7 @@ def scenario(desk, program, shots):
     desk.click_backdrop_beside(blue, "\"BLUE TEAM'S TURN\" box", backdrop)
     game.key("Return")
     teams = game.wait_for_title(TEAMS, 10)
-    game.settle(teams)
+    desk.sync(teams)
     if not desk.above(teams, about):
         desk.fail("the About box covers the team screen that opened after it")
     if not game.is_shown(about):
