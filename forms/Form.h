@@ -13,6 +13,7 @@
 // delete asked for inside a box's loop runs in that loop, before the box returns to its handler.
 #pragma once
 
+#include "Invariant.h"
 #include "Services.h"
 #include "WindowRole.h"
 
@@ -90,7 +91,7 @@ protected:
     template <typename Sender, typename Signal, typename Handler>
     QMetaObject::Connection connect(const Sender *sender, Signal signal, Form *receiver, Handler handler)
     {
-        Q_ASSERT(receiver == this);
+        PIPWICK_INVARIANT_BECAUSE(receiver == this, "a form's handler connected to another form");
         return QObject::connect(sender, signal, receiver, [this, handler = std::move(handler)](auto &&...args) {
             HandlerScope scope(*this);
             if constexpr (std::is_invocable_v<Handler &, decltype(args)...>)

@@ -2,19 +2,19 @@
 #include "FormRegistry.h"
 
 #include "Form.h"
-
-#include <QtGlobal>
+#include "Invariant.h"
 
 void FormRegistry::add(Form &form)
 {
-    Q_ASSERT(!m_forms.contains(form.formName()));
+    PIPWICK_INVARIANT_BECAUSE(!m_forms.contains(form.formName()),
+                              qPrintable(QStringLiteral("two windows named ") + form.formName()));
     m_forms.insert(form.formName(), &form);
 }
 
 Form &FormRegistry::operator[](const QString &name) const
 {
     Form *form = find(name);
-    Q_ASSERT_X(form, "FormRegistry", qPrintable(name));
+    PIPWICK_INVARIANT_BECAUSE(form, qPrintable(QStringLiteral("no window is named ") + name));
     return *form;
 }
 

@@ -5,6 +5,7 @@
 #include "Failure.h"
 #include "Fakes.h"
 #include "MessageBoxService.h"
+#include "ModalBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,6 +18,7 @@ class tst_errorreport : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void reportText();
     void failingStepIsReportedAndTheNextRuns();
     void messageBoxSets_data();
@@ -89,19 +91,19 @@ void tst_errorreport::messageBoxSets()
     QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons seenButtons;
     bool seen = false;
-    // Answer the modal box from inside its own event loop, as a person would.
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        seen = true;
-        seenTitle = box->windowTitle();
-        seenText = box->text();
-        seenIcon = box->icon();
-        seenButtons = box->standardButtons();
-        box->button(press)->click();
-    });
+    ModalAnswerer answerer({{QString(), [&](QWidget *modal) {
+                                 auto *box = qobject_cast<QMessageBox *>(modal);
+                                 QVERIFY(box);
+                                 seen = true;
+                                 seenTitle = box->windowTitle();
+                                 seenText = box->text();
+                                 seenIcon = box->icon();
+                                 seenButtons = box->standardButtons();
+                                 ::press(box, press);
+                             }}});
     QtMessageBoxService service;
     const int result = service.show(QStringLiteral("Are you sure?"), style, QStringLiteral("Title"));
+    QVERIFY2(answerer.done(), qPrintable(answerer.waitingFor()));
     QVERIFY(seen);
     QCOMPARE(seenTitle, QStringLiteral("Title"));
     QCOMPARE(seenText, QStringLiteral("Are you sure?"));
@@ -129,15 +131,19 @@ void tst_errorreport::boxWhoseWindowIsDestroyedCountsAsDismissed()
     QApplication::setActiveWindow(window);
     QVERIFY(QTest::qWaitForWindowActive(window));
     bool seen = false;
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        seen = box->parentWidget() == window;
-        delete window;
-    });
+    ModalAnswerer answerer({{QString(), [&](QWidget *modal) {
+                                 seen = modal->parentWidget() == window;
+                                 delete window;
+                             }}});
     QtMessageBoxService service;
     QCOMPARE(service.show(QStringLiteral("Still there?"), style, QStringLiteral("Title")), answer);
+    QVERIFY2(answerer.done(), qPrintable(answerer.waitingFor()));
     QVERIFY(seen);
+}
+
+void tst_errorreport::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_errorreport)

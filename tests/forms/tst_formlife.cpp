@@ -2,12 +2,14 @@
 // How a window loads, unloads and keeps its own variables, and when the program ends.
 
 #include "Fakes.h"
+#include "ModalBoxes.h"
 #include "StubForm.h"
 #include "WindowHints.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +19,7 @@ class tst_formlife : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void showingLoadsOnce();
     void unloadCanBeCancelled();
     void unloadDestroysWidgetsButKeepsVariables();
@@ -27,6 +30,8 @@ private slots:
     void noWindowStaysMinimised_data();
     void noWindowStaysMinimised();
     void showingBringsAMinimisedWindowBack();
+    void wiringMistakeStops_data();
+    void wiringMistakeStops();
 };
 
 void tst_formlife::showingLoadsOnce()
@@ -120,24 +125,34 @@ void tst_formlife::windowOutlivesTheHandlerInItsBox()
         else
             form.Unload();
     };
+    // An unloaded window's box is closed with it; any other is closed here.
+    const auto closeWhatIsLeft = [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    };
+    QList<ModalAnswerer::Step> steps;
+    if (how == QLatin1String("unload under box")) {
+        steps << ModalAnswerer::Step{QStringLiteral("Incorrect Answer"), [&](QWidget *) {
+                                         // A box of no window's, such as an error report, comes up over the
+                                         // window's own.
+                                         QMessageBox top(QMessageBox::Critical, QStringLiteral("Pipwick"),
+                                                         QStringLiteral("Overflow"));
+                                         top.exec();
+                                         closeWhatIsLeft();
+                                     }};
+        steps << ModalAnswerer::Step{QStringLiteral("Pipwick"), [&](QWidget *top) {
+                                         unload();
+                                         top->close();
+                                     }};
+    } else {
+        steps << ModalAnswerer::Step{QStringLiteral("Incorrect Answer"), [&](QWidget *) {
+                                         unload();
+                                         closeWhatIsLeft();
+                                     }};
+    }
+    ModalAnswerer answerer(steps);
     form.onGo = [&] {
         const quint64 load = form.loadNumber();
-        QTimer::singleShot(0, this, [&] {
-            if (how == QLatin1String("unload under box")) {
-                // A box of no window's, such as an error report, comes up over the window's own.
-                QTimer::singleShot(0, this, [&] {
-                    unload();
-                    QApplication::activeModalWidget()->close();
-                });
-                QMessageBox top(QMessageBox::Critical, QStringLiteral("Pipwick"), QStringLiteral("Overflow"));
-                top.exec();
-            } else {
-                unload();
-            }
-            // An unloaded window's box is closed with it; any other is closed here.
-            if (QWidget *modal = QApplication::activeModalWidget())
-                modal->close();
-        });
         // As the game's own boxes are: on the heap, over the window.
         QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Incorrect Answer"),
                                                     QStringLiteral("Incorrect."), QMessageBox::Ok, form.window());
@@ -149,6 +164,7 @@ void tst_formlife::windowOutlivesTheHandlerInItsBox()
     };
     form.cmdGo->click();
 
+    QVERIFY2(answerer.done(), qPrintable(answerer.waitingFor()));
     QVERIFY(windowAliveAfterBox);
     QCOMPARE(loadedAfterBox, !unloads);
     QCOMPARE(form.unloadRequests, unloads ? 1 : 0);
@@ -177,6 +193,11 @@ void tst_formlife::programEndsWithTheLastLoadedWindow()
     QCOMPARE(platform.forms.loadedCount(), 1);
     QVERIFY(b.Unload());
     QCOMPARE(ended.count(), 1);
+}
+
+void tst_formlife::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_formlife)
@@ -222,6 +243,43 @@ void tst_formlife::showingBringsAMinimisedWindowBack()
     form.Show();
     QVERIFY(!(form.window()->windowState() & Qt::WindowMinimized));
     QCOMPARE(form.loads, 1);
+}
+
+void tst_formlife::wiringMistakeStops_data()
+{
+    QTest::addColumn<QString>("mistake");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a name misspelt") << QStringLiteral("misspelt") << QStringLiteral("no window is named frmMian");
+    QTest::newRow("a name taken twice") << QStringLiteral("twice") << QStringLiteral("two windows named frmMain");
+}
+
+void tst_formlife::wiringMistakeStops()
+{
+    QFETCH(QString, mistake);
+    QFETCH(QString, message);
+    // In a process of its own, which the check ends.
+    if (qEnvironmentVariable("PIPWICK_WIRING_MISTAKE") == mistake) {
+        FakePlatform platform;
+        StubForm form(QStringLiteral("frmMain"), platform.services());
+        if (mistake == QLatin1String("misspelt"))
+            platform.forms[QStringLiteral("frmMian")].Show();
+        else
+            StubForm again(QStringLiteral("frmMain"), platform.services());
+        return;
+    }
+#ifndef PIPWICK_CHECK_INVARIANTS
+    QSKIP("this build compiles the checks away");
+#endif
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PIPWICK_WIRING_MISTAKE"), mistake);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("wiringMistakeStops:") + QString::fromLatin1(QTest::currentDataTag())});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromLocal8Bit(child.readAllStandardError());
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QVERIFY2(output.contains(message), qPrintable(output));
 }
 
 #include "tst_formlife.moc"

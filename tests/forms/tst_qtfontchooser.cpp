@@ -3,8 +3,10 @@
 // OK and the starting font on Cancel.
 
 #include "BundledFonts.h"
+#include "ModalBoxes.h"
 #include "QtFontChooser.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontDialog>
 #include <QTest>
@@ -15,6 +17,7 @@ class tst_QtFontChooser : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     // The faces the program ships, so the chooser opens on the same font on every machine.
     void initTestCase() { registerBundledFonts(); }
     void okAndCancel_data();
@@ -111,6 +114,11 @@ void tst_QtFontChooser::windowDestroyedUnderTheDialogKeepsTheFont()
     QtFontChooser().showFont(font, window);
     QVERIFY(seen);
     QCOMPARE(font, start);
+}
+
+void tst_QtFontChooser::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_QtFontChooser)

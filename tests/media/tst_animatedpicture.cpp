@@ -3,8 +3,10 @@
 // that is missing or broken leaves the light grey ground, without hanging or crashing.
 
 #include "AnimatedPicture.h"
+#include "ModalBoxes.h"
 #include "Twips.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -136,6 +138,7 @@ class tst_AnimatedPicture : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void initTestCase();
     void backColour();
     void playsOnlyWhileVisible();
@@ -337,6 +340,11 @@ void tst_AnimatedPicture::shippedAnimationsShowEveryPixel()
                                  return seen.size() >= 3;
                              }()),
                              5000);
+}
+
+void tst_AnimatedPicture::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_AnimatedPicture)

@@ -5,6 +5,7 @@
 #include "Fakes.h"
 #include "LetterLabel.h"
 #include "MessageBoxService.h"
+#include "ModalBoxes.h"
 #include "PlayScreenTesting.h"
 #include "StubForm.h"
 #include "frmMain.h"
@@ -58,6 +59,7 @@ class tst_accessibility : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void playScreens_data();
     void playScreens();
     void menu();
@@ -110,20 +112,24 @@ void tst_accessibility::messageBoxesAreAlerts()
 {
     QAccessible::Role role = QAccessible::NoRole;
     QString name;
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
-        QVERIFY(iface);
-        role = iface->role();
-        name = iface->text(QAccessible::Name);
-        box->button(QMessageBox::Ok)->click();
-    });
+    ModalAnswerer answerer({{QStringLiteral("Incorrect Answer"), [&](QWidget *box) {
+                                 QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(box);
+                                 QVERIFY(iface);
+                                 role = iface->role();
+                                 name = iface->text(QAccessible::Name);
+                                 press(box, QMessageBox::Ok);
+                             }}});
     QtMessageBoxService service;
     service.show(QStringLiteral("Incorrect.  Please Try Again."), MessageStyle::OkExclamation,
                  QStringLiteral("Incorrect Answer"));
+    QVERIFY2(answerer.done(), qPrintable(answerer.waitingFor()));
     QCOMPARE(role, QAccessible::AlertMessage);
     QCOMPARE(name, QStringLiteral("Incorrect Answer"));
+}
+
+void tst_accessibility::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_accessibility)

@@ -5,10 +5,12 @@
 #include "AnimatedPicture.h"
 #include "ErrorReport.h"
 #include "Failure.h"
+#include "ModalBoxes.h"
 #include "PictureBox.h"
 #include "PlayScreenTesting.h"
 #include "frmMain.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -62,6 +64,7 @@ class tst_frmMain : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void opensInItsDesignState();
     void layout_data();
     void layout();
@@ -728,6 +731,11 @@ void tst_frmMain::hoverFollowsThePointer()
     QVERIFY(game.platform.player.played.isEmpty());
     QCOMPARE(letterColours(s), QStringLiteral("KKKKK"));
     QVERIFY(s.HoverArmed);
+}
+
+void tst_frmMain::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_frmMain)

@@ -3,10 +3,12 @@
 // again, the close rule, the sound switch and hover-to-hear in the turn colours.
 
 #include "AnimatedPicture.h"
+#include "ModalBoxes.h"
 #include "PictureBox.h"
 #include "PlayScreenTesting.h"
 #include "frmMultiPlayer.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -74,6 +76,7 @@ class tst_frmMultiPlayer : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void opensInItsDesignState();
     void layout_data();
     void layout();
@@ -506,6 +509,11 @@ void tst_frmMultiPlayer::hover()
         expected << game.letterSound(letterOf(target));
     QCOMPARE(game.platform.player.played, expected);
     QCOMPARE(QString(QChar::fromLatin1(colourCode(s.lblWhatLetter))) + letterColours(s), colours);
+}
+
+void tst_frmMultiPlayer::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_frmMultiPlayer)

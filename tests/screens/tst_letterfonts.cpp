@@ -4,11 +4,13 @@
 // a family picked applies, and Print or Script clicked again brings its face back.
 
 #include "BundledFonts.h"
+#include "ModalBoxes.h"
 #include "PlayScreenTesting.h"
 #include "QtFontChooser.h"
 #include "frmMain.h"
 #include "frmMultiPlayer.h"
 
+#include <QApplication>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QImage>
@@ -114,6 +116,7 @@ class tst_LetterFonts : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     // The faces the program ships, as it registers them at start.
     void initTestCase() { registerBundledFonts(); }
     void okWithoutAChange_data();
@@ -220,6 +223,11 @@ void tst_LetterFonts::pickedFamilyThenLetterTypeAgain()
     QCOMPARE(s.questionLabel()->font().family(), typeface);
     for (const ShownMessage &box : std::as_const(screens.platform.messages.shown))
         QVERIFY2(box.style != MessageStyle::OkCritical, qPrintable(box.text));
+}
+
+void tst_LetterFonts::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_LetterFonts)

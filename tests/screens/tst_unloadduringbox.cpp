@@ -5,13 +5,13 @@
 // control into a failure.
 
 #include "MessageBoxService.h"
+#include "ModalBoxes.h"
 #include "PlayScreenTesting.h"
 #include "QtFontChooser.h"
 #include "frmMain.h"
 #include "frmMultiPlayer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -35,64 +35,6 @@ public:
 
 private:
     QtMessageBoxService m_real;
-};
-
-// What the child does when a box or dialog is up: the title it waits for, and the action.
-struct Step
-{
-    QString title;
-    std::function<void(QWidget *modal)> action;
-};
-
-void press(QWidget *modal, QMessageBox::StandardButton which)
-{
-    auto *box = qobject_cast<QMessageBox *>(modal);
-    QVERIFY(box);
-    box->button(which)->click();
-}
-
-// Watches the modal windows from inside their loops and plays the steps in order.
-class Child : public QObject
-{
-public:
-    explicit Child(QList<Step> steps) : m_steps(std::move(steps))
-    {
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
-        m_timer.start();
-        m_clock.start();
-    }
-    bool done() const { return m_steps.isEmpty() && m_leftOver.isEmpty(); }
-    QString waitingFor() const
-    {
-        return m_steps.isEmpty() ? QStringLiteral("left up: ") + m_leftOver.join(QStringLiteral(", "))
-                                 : m_steps.first().title;
-    }
-
-private:
-    void look()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        // A box left up for good would hang the test: close it, and the checks that follow fail.
-        if (modal && m_clock.elapsed() > 10000) {
-            m_leftOver << modal->windowTitle();
-            modal->close();
-            return;
-        }
-        if (!modal || m_steps.isEmpty() || modal->windowTitle() != m_steps.first().title)
-            return;
-        // Acted on from a fresh event, as a click would be: a timer does not tick again while its own
-        // handler runs, and the action may open the next box.
-        QTimer::singleShot(0, this, [action = m_steps.takeFirst().action, box = QPointer<QWidget>(modal)] {
-            if (box)
-                action(box);
-        });
-    }
-
-    QList<Step> m_steps;
-    QStringList m_leftOver;
-    QTimer m_timer;
-    QElapsedTimer m_clock;
 };
 
 struct Setting
@@ -122,7 +64,8 @@ struct Setting
 };
 
 // The quit question, answered Yes.
-const Step yesToQuit{QStringLiteral("Quit This Game?"), [](QWidget *modal) { press(modal, QMessageBox::Yes); }};
+const ModalAnswerer::Step yesToQuit{QStringLiteral("Quit This Game?"),
+                                    [](QWidget *modal) { press(modal, QMessageBox::Yes); }};
 
 } // namespace
 
@@ -131,19 +74,20 @@ class tst_unloadDuringBox : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void singlePlayer_data();
     void singlePlayer();
     void teams_data();
     void teams();
 
 private:
-    void verifyBackAtMenu(Setting &setting, PlayScreen &screen, QPointer<QWidget> window, const Child &child);
+    void verifyBackAtMenu(Setting &setting, PlayScreen &screen, QPointer<QWidget> window, const ModalAnswerer &child);
 };
 
 void tst_unloadDuringBox::verifyBackAtMenu(Setting &setting, PlayScreen &screen, QPointer<QWidget> window,
-                                           const Child &child)
+                                           const ModalAnswerer &child)
 {
-    QVERIFY2(child.done(), qPrintable(QStringLiteral("never saw ") + child.waitingFor()));
+    QVERIFY2(child.done(), qPrintable(child.waitingFor()));
     QVERIFY(!screen.isLoaded());
     QVERIFY(setting.menu.window()->isVisible());
     QVERIFY(!setting.boxes.titles.contains(QStringLiteral("Pipwick")));
@@ -170,7 +114,7 @@ void tst_unloadDuringBox::singlePlayer()
     // Exit's click lands while the box or dialog is up; the quit question is answered Yes.
     const auto exitNow = [&screen](QWidget *) { screen.cmdExit->click(); };
     const QString boxTitle = what == QLatin1String("Incorrect Answer") ? what : QStringLiteral("Select Font");
-    Child child({{boxTitle, exitNow}, yesToQuit});
+    ModalAnswerer child({{boxTitle, exitNow}, yesToQuit});
     if (what == QLatin1String("Incorrect Answer"))
         QTest::mouseClick(screen.lblAnswer[std::size_t(wrongSlot(screen))], Qt::LeftButton);
     else if (what == QLatin1String("question font"))
@@ -194,17 +138,22 @@ void tst_unloadDuringBox::teams()
     Setting setting;
     frmMultiPlayer screen(setting.services);
     const auto ok = [](QWidget *modal) { press(modal, QMessageBox::Ok); };
-    Child opening({{QStringLiteral("BLUE TEAM'S TURN"), ok}});
+    ModalAnswerer opening({{QStringLiteral("BLUE TEAM'S TURN"), ok}});
     setting.play(screen);
-    QVERIFY(opening.done());
+    QVERIFY2(opening.done(), qPrintable(opening.waitingFor()));
     QPointer<QWidget> window = screen.window();
 
     const QString boxTitle = right ? QStringLiteral("BLUE TEAM SCORES") : QStringLiteral("Incorrect Answer");
-    Child child({{boxTitle, [&screen](QWidget *) { screen.cmdMenu->click(); }}, yesToQuit});
+    ModalAnswerer child({{boxTitle, [&screen](QWidget *) { screen.cmdMenu->click(); }}, yesToQuit});
     const int slot = right ? rightSlot(screen) : wrongSlot(screen);
     QTest::mouseClick(screen.lblAnswer[std::size_t(slot)], Qt::LeftButton);
 
     verifyBackAtMenu(setting, screen, window, child);
+}
+
+void tst_unloadDuringBox::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_unloadDuringBox)

@@ -4,6 +4,7 @@
 
 #include "AppInfo.h"
 #include "Fakes.h"
+#include "ModalBoxes.h"
 #include "PictureBox.h"
 #include "Registry.h"
 #include "SystemInfoLauncher.h"
@@ -20,6 +21,7 @@ class tst_about : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void texts_data();
     void texts();
     void window();
@@ -189,6 +191,11 @@ void tst_about::systemInfoLeavesTheBoxOpen()
         QCOMPARE(platform.messages.shown[0].text, QStringLiteral("System Information Is Unavailable At This Time"));
     QVERIFY(about.isLoaded());
     QVERIFY(about.window()->isVisible());
+}
+
+void tst_about::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_about)

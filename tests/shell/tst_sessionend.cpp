@@ -3,6 +3,7 @@
 // them, a No stops the logout, and where nobody may be asked they go without a question.
 
 #include "Fakes.h"
+#include "ModalBoxes.h"
 #include "SessionEnd.h"
 #include "StubForm.h"
 #include "frmBackDrop.h"
@@ -10,6 +11,7 @@
 #include "frmMenu.h"
 #include "frmSplash.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QSignalSpy>
@@ -88,6 +90,7 @@ class tst_SessionEnd : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void closings_data();
     void closings();
     void boxAlreadyUpStopsTheLogout();
@@ -204,6 +207,11 @@ void tst_SessionEnd::boxAlreadyUpWithoutAskingStillEnds()
     QCOMPARE(program.platform.forms.loadedCount(), 0);
     QCOMPARE(program.ended.count(), 1);
     QTRY_VERIFY(screen.isNull());
+}
+
+void tst_SessionEnd::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_SessionEnd)

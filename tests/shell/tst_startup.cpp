@@ -3,6 +3,7 @@
 
 #include "Fakes.h"
 #include "MessageBoxService.h"
+#include "ModalBoxes.h"
 #include "PictureBox.h"
 #include "StubForm.h"
 #include "frmBackDrop.h"
@@ -53,6 +54,7 @@ class tst_startup : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void splashTimeline();
     void splashTimersAreRunningAndPeriodic();
     void splashHandsOverToTheMenu();
@@ -279,6 +281,11 @@ void tst_startup::backdropTakesNoInputAndCannotBeClosed()
     backDrop->close();
     QVERIFY(shell.backDrop.isLoaded());
     QVERIFY(shell.platform.messages.shown.isEmpty());
+}
+
+void tst_startup::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_startup)

@@ -4,9 +4,11 @@
 
 #include "Failure.h"
 #include "Fakes.h"
+#include "ModalBoxes.h"
 #include "Registry.h"
 #include "SystemInfoLauncher.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -52,6 +54,7 @@ class tst_sysinfo : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void getKeyValue_data();
     void getKeyValue();
     void valueOfNoBytes();
@@ -242,6 +245,11 @@ void tst_sysinfo::counterpartStartsWithoutShell()
     };
     QTRY_COMPARE(argumentCount(), QByteArray("0\n"));
 #endif
+}
+
+void tst_sysinfo::cleanup()
+{
+    PIPWICK_VERIFY_NO_WINDOW_LEFT();
 }
 
 QTEST_MAIN(tst_sysinfo)
