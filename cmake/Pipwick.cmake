@@ -2,7 +2,9 @@
 # Shared build settings for every Pipwick target.
 
 add_library(pipwick_options INTERFACE)
-target_compile_options(pipwick_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+# Also given to the Windows compiler by the checks of the Windows code (tests/windows).
+set(PIPWICK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+target_compile_options(pipwick_options INTERFACE ${PIPWICK_WARNINGS})
 target_compile_definitions(pipwick_options INTERFACE
     QT_DISABLE_DEPRECATED_UP_TO=0x060400
     QT_NO_CAST_FROM_ASCII
@@ -35,10 +37,14 @@ function(pipwick_precompile target)
     endif()
 endfunction()
 
-# One static library per subsystem folder: every .cpp in the folder but main.cpp.
+# One static library per subsystem folder: every .cpp in the folder but main.cpp and, away from
+# Windows, the files named Windows*, which hold that system's own calls.
 function(pipwick_library name)
     file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(FILTER _sources EXCLUDE REGEX "/main\\.cpp$")
+    if(NOT WIN32)
+        list(FILTER _sources EXCLUDE REGEX "/Windows[^/]*$")
+    endif()
     if(_sources)
         add_library(${name} STATIC ${_sources})
         target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

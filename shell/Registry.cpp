@@ -4,6 +4,8 @@
 #include "Failure.h"
 
 #ifdef Q_OS_WIN
+#include "WindowsRegistry.h"
+
 #include <qt_windows.h>
 #endif
 
@@ -75,46 +77,42 @@ long InMemoryRegistry::closeKey(RegistryKey key)
 }
 
 #ifdef Q_OS_WIN
+// The portable names stand for Windows' own values, which are handed through unchanged.
+static_assert(RegistryRoot::LocalMachine == WindowsRegistry::LocalMachine);
+static_assert(RegistryType::Text == REG_SZ && RegistryType::ExpandText == REG_EXPAND_SZ
+              && RegistryType::Binary == REG_BINARY && RegistryType::DoubleWord == REG_DWORD);
+static_assert(RegistryAccess::QueryValue == KEY_QUERY_VALUE && RegistryAccess::SetValue == KEY_SET_VALUE
+              && RegistryAccess::CreateSubKey == KEY_CREATE_SUB_KEY && RegistryAccess::CreateLink == KEY_CREATE_LINK
+              && RegistryAccess::Delete == DELETE && RegistryAccess::WriteDac == WRITE_DAC
+              && RegistryAccess::WriteOwner == WRITE_OWNER);
+static_assert(RegistryResult::Success == ERROR_SUCCESS && RegistryResult::NotFound == ERROR_FILE_NOT_FOUND
+              && RegistryResult::AccessDenied == ERROR_ACCESS_DENIED
+              && RegistryResult::InvalidHandle == ERROR_INVALID_HANDLE && RegistryResult::MoreData == ERROR_MORE_DATA);
+
 namespace {
 
 // The real registry through advapi32's ANSI calls; names and texts are in the system's code page.
-class WindowsRegistry : public Registry
+class SystemRegistry : public Registry
 {
 public:
     long openKey(RegistryKey root, const QString &keyName, quint32 access, RegistryKey &key) override
     {
-        HKEY opened = nullptr;
-        const QByteArray name = keyName.toLocal8Bit();
-        const LONG result = RegOpenKeyExA(handle(root), name.constData(), 0, REGSAM(access), &opened);
-        key = result == ERROR_SUCCESS ? reinterpret_cast<RegistryKey>(opened) : 0;
+        std::uintptr_t opened = 0;
+        const long result = WindowsRegistry::openKey(root, keyName.toLocal8Bit().constData(), access, opened);
+        key = opened;
         return result;
     }
 
     long queryValue(RegistryKey key, const QString &valueName, quint32 &type, QByteArray &buffer,
                     quint32 &size) override
     {
-        const QByteArray name = valueName.toLocal8Bit();
-        DWORD valueType = 0;
         // Never let the call write past the buffer, whatever size the caller claims.
-        DWORD bytes = qMin(DWORD(size), DWORD(buffer.size()));
-        const LONG result = RegQueryValueExA(reinterpret_cast<HKEY>(key), name.constData(), nullptr, &valueType,
-                                             reinterpret_cast<LPBYTE>(buffer.data()), &bytes);
-        type = quint32(valueType);
-        size = quint32(bytes);
-        return result;
+        size = qMin(size, quint32(buffer.size()));
+        return WindowsRegistry::queryValue(key, valueName.toLocal8Bit().constData(), type,
+                                           reinterpret_cast<unsigned char *>(buffer.data()), size);
     }
 
-    long closeKey(RegistryKey key) override
-    {
-        return key ? RegCloseKey(reinterpret_cast<HKEY>(key)) : long(ERROR_INVALID_HANDLE);
-    }
-
-private:
-    static HKEY handle(RegistryKey key)
-    {
-        // The predefined root is spelt by Windows' own constant rather than trusted to a cast.
-        return key == RegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : reinterpret_cast<HKEY>(key);
-    }
+    long closeKey(RegistryKey key) override { return WindowsRegistry::closeKey(key); }
 };
 
 } // namespace
@@ -123,7 +121,7 @@ private:
 Registry &platformRegistry()
 {
 #ifdef Q_OS_WIN
-    static WindowsRegistry registry;
+    static SystemRegistry registry;
 #else
     static InMemoryRegistry registry;
 #endif

@@ -63,6 +63,8 @@ private slots:
     void counterpartStartsWithoutShell();
 };
 
+// The same cases are read from Wine's registry through the Windows calls by
+// tests/windows/registry_under_wine.py.
 void tst_sysinfo::getKeyValue_data()
 {
     QTest::addColumn<bool>("keyExists");
