@@ -9,6 +9,7 @@
 #   source scripts/virtual-session.sh                     (scripts/bench and the like) the session lasts
 #                                                         as long as the calling script
 #
+# The screen is 1280x1024 unless PIPWICK_SCREEN gives another size (1024x600, say).
 # Exports DISPLAY, XDG_RUNTIME_DIR, PULSE_RUNTIME_PATH, PULSE_SERVER and PIPWICK_TEST_SINK. Where Xvfb or
 # PulseAudio is missing or does not start, a test is skipped (exit 77), or fails under
 # PIPWICK_REQUIRE_REAL.
@@ -54,7 +55,7 @@ no_session() {
 
 command -v Xvfb >/dev/null || no_session "Xvfb is not installed"
 # Xvfb takes the first free display number itself and writes it once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$session_dir/display" >>"$session_dir/log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${PIPWICK_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$session_dir/display" >>"$session_dir/log" 2>&1 &
 session_pids+=($!)
 for _ in $(seq 500); do
     grep -q '^[0-9][0-9]*$' "$session_dir/display" 2>/dev/null && break

@@ -135,6 +135,8 @@ class Desktop:
     def check_design(self, window, kind):
         """The window's actions and taskbar entry against the design's table."""
         given, in_taskbar = DESIGN[kind]
+        if kind != "backdrop" and "MAXIMIZED_VERT" not in self.states(window):
+            self.check_fits(window, kind)
         offered = self.actions(window)
         ignored = IGNORED_HINTS[self.wm]
         for action in ACTIONS:
@@ -149,6 +151,12 @@ class Desktop:
         skips = "SKIP_TASKBAR" in self.states(window)
         if skips == in_taskbar:
             self.fail(f"the {kind} {'has no' if skips else 'has a'} taskbar entry")
+
+    def check_fits(self, window, kind):
+        x, y, w, h = self.frame(window)
+        screen = self.game.root.get_geometry()
+        if x < 0 or y < 0 or x + w > screen.width or y + h > screen.height:
+            self.fail(f"the {kind}'s frame {(x, y, w, h)} does not fit on the {screen.width}x{screen.height} screen")
 
     def check_centred(self, window, kind):
         x, y, w, h = self.frame(window)
@@ -324,6 +332,9 @@ def scenario(desk, program, shots):
     # it comes to the front.
     about = open_about(game, desk, menu)
     desk.check_design(about, "About box")
+    # At its stored place, its client area's corner 2340, 1935 twips from the screen's, 5730 twips square.
+    if game.geometry(about) != (156, 129, 382, 382):
+        desk.fail(f"the About box's client area {game.geometry(about)} is not at (156, 129) and 382 x 382")
     desk.click_backdrop_beside(about, "About box", backdrop, os.path.join(shots, f"wm-{desk.wm}-about.png"))
     desk.minimise(about)
     desk.comes_back(about, "About box")
