@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -56,10 +57,17 @@ struct X11
 
     xcb_atom_t atom(const char *name) const
     {
-        const xcb_intern_atom_cookie_t cookie =
-            xcb_intern_atom(connection, 0, static_cast<quint16>(qstrlen(name)), name);
+        // Each is asked of the server once: an atom lasts as long as the server.
+        static QHash<QByteArray, xcb_atom_t> known;
+        const QByteArray key(name);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
+        const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, static_cast<quint16>(key.size()), name);
         ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection, cookie, nullptr));
-        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        if (!reply)
+            return XCB_ATOM_NONE;
+        known.insert(key, reply->atom);
+        return reply->atom;
     }
 
     std::vector<quint32> property(xcb_window_t of, xcb_atom_t name, xcb_atom_t type) const
