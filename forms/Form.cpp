@@ -93,7 +93,7 @@ void Form::Show()
     }
     // Shown again while minimised, it comes back in front.
     if (m_window->windowState() & Qt::WindowMinimized)
-        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+        WindowHints::bringBack(m_window);
     m_window->raise();
     if (!windowRole().ground)
         m_window->activateWindow();

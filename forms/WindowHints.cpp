@@ -214,17 +214,35 @@ QMargins frameMargins(QWidget *window)
 #endif
 }
 
+void bringBack(QWidget *window)
+{
+#ifdef PIPWICK_X11_HINTS
+    if (const std::optional<X11> x = x11(window)) {
+        // ICCCM's way out of the iconic state: the client maps its window again. Not the toolkit's own
+        // state change: for a window the window manager has unmapped, it rewrites the window's states
+        // from a copy read a moment before, and can put back the "hidden" state that the window manager
+        // takes away as it brings the window back. The toolkit learns the new state from the window
+        // manager, and activates the window once it is mapped.
+        xcb_map_window(x->connection, x->window);
+        xcb_flush(x->connection);
+        window->raise();
+        window->activateWindow();
+        return;
+    }
+#endif
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
 void comeBackIfMinimised(QWidget *window)
 {
     if (!(window->windowState() & Qt::WindowMinimized))
         return;
     // After the event that told of it: the toolkit is still noting the new state.
     QTimer::singleShot(0, window, [window] {
-        if (!window->isVisible() || !(window->windowState() & Qt::WindowMinimized))
-            return;
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        window->raise();
-        window->activateWindow();
+        if (window->isVisible() && (window->windowState() & Qt::WindowMinimized))
+            bringBack(window);
     });
 }
 

@@ -24,6 +24,8 @@ void announce(QWidget *window, const WindowRole &role);
 // window is mapped; none where no window manager runs or it does not answer within a second.
 QMargins frameMargins(QWidget *window);
 
+// A minimised window comes back, in front and active.
+void bringBack(QWidget *window);
 // A window of the game that the window manager minimised comes back at once (from a taskbar, a
 // command, or a title-bar button some window managers show whatever the hints say).
 void comeBackIfMinimised(QWidget *window);

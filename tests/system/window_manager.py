@@ -204,28 +204,54 @@ class Desktop:
         self.game.d.sync()
 
     def comes_back(self, window, kind, timeout=5.0):
-        """Waits until the window is shown and not minimised, and stays so for a moment."""
+        """Waits until the window is shown and not minimised (ICCCM's state normal, EWMH's not hidden), and
+        stays so for a moment."""
+        timeline = []
+
         def shown():
-            return self.wm_state(window) == 1 and self.game.is_shown(window) and "HIDDEN" not in self.states(window)
+            now = (self.wm_state(window), self.game.is_shown(window), "HIDDEN" in self.states(window))
+            if not timeline or timeline[-1][1] != now:
+                timeline.append((round(time.monotonic() - begun, 3), now))
+            return now == (1, True, False)
+        begun = time.monotonic()
         try:
             self.game.wait(shown, timeout, f"the {kind} to come back")
             time.sleep(0.3)
             self.game.wait(shown, 1, f"the {kind} to stay")
             return True
         except TimeoutError:
-            self.fail(f"the {kind} stayed minimised (state {self.wm_state(window)}, {sorted(self.states(window))})")
+            self.fail(f"the {kind} stayed minimised: (seconds, (WM_STATE, shown, hidden)) {timeline}")
             return False
 
 
 def start_window_manager(name):
+    """Starts the window manager and waits until it answers requests, as it does long before a user
+    starts a program: it names itself before it has loaded its settings and theme."""
     proc = subprocess.Popen(WINDOW_MANAGERS[name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     from Xlib import display as xdisplay
     d = xdisplay.Display()
-    deadline = time.monotonic() + 20
-    while not window_manager(d):
+    root = d.screen().root
+    deadline = time.monotonic() + 30
+
+    def waiting(what):
         if proc.poll() is not None or time.monotonic() > deadline:
-            raise RuntimeError(f"{name} did not start")
+            raise RuntimeError(f"{name} did not start: {what}")
         time.sleep(0.05)
+    while not window_manager(d):
+        waiting("it did not name itself")
+    probe = root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+    extents = d.intern_atom("_NET_FRAME_EXTENTS")
+    asked = 0.0
+    while not probe.get_full_property(extents, Xatom.CARDINAL):
+        # Asked again now and then: a request sent before it takes charge of the screen goes nowhere.
+        if time.monotonic() - asked > 0.5:
+            root.send_event(xevent.ClientMessage(window=probe,
+                                                 client_type=d.intern_atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                                 data=(32, [0, 0, 0, 0, 0])),
+                            event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+            d.sync()
+            asked = time.monotonic()
+        waiting("it did not answer a request")
     d.close()
     return proc
 
