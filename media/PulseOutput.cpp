@@ -22,6 +22,8 @@ constexpr std::uint32_t TargetBytes = Rate * 20 / 1000 * sizeof(std::int16_t);
 // What the server told of how far it has taken the stream is taken forward with the clock for at
 // most this long: past it the server is taken to stand still, and nothing more is written or started.
 constexpr std::chrono::milliseconds TrustTimingFor{150};
+// How often the server is asked how far it has taken the stream while it plays.
+constexpr std::chrono::milliseconds AskTimingEvery{20};
 
 std::int64_t framesIn(std::chrono::steady_clock::duration elapsed)
 {
@@ -68,11 +70,12 @@ bool PulseOutput::open(const std::function<bool()> &giveUp, std::string &why)
     pa_mainloop_api *api = pa_mainloop_get_api(m_loop);
     m_wakeEvent = api->io_new(
         api, m_wake, PA_IO_EVENT_INPUT,
-        [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *) {
+        [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *self) {
             eventfd_t count;
             eventfd_read(fd, &count);
+            static_cast<PulseOutput *>(self)->m_wokenAt = Clock::now();
         },
-        nullptr);
+        this);
     m_context = pa_context_new(api, "Pipwick");
     // Never starts a server of its own: no server, no sound from it.
     if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
@@ -114,14 +117,16 @@ bool PulseOutput::open(const std::function<bool()> &giveUp, std::string &why)
     m_buffer.resize(std::size_t(AheadFrames + LeadFrames));
     // Silence ahead from the start, and the server's first account of it.
     write(0, AheadFrames);
-    askTiming();
+    askTiming(Clock::now());
     return waitFor([this] { return m_told; });
 }
 
-void PulseOutput::askTiming()
+void PulseOutput::askTiming(Clock::time_point now)
 {
-    if (m_asking)
+    // Asked again at a steady pace, and at once for a sound just asked for.
+    if (m_asking || (now - m_askedAt < AskTimingEvery && m_askedAt > m_wokenAt))
         return;
+    m_askedAt = now;
     pa_operation *asked = pa_stream_update_timing_info(
         m_stream,
         [](pa_stream *stream, int success, void *self) {
@@ -159,15 +164,18 @@ void PulseOutput::write(std::int64_t from, std::int64_t frames)
 
 void PulseOutput::feed(Clock::time_point now)
 {
-    askTiming();
+    askTiming(now);
     const Clock::duration since = now - m_takenAt;
     if (since > TrustTimingFor)
         return;
     const std::int64_t taken = m_taken + (m_playing ? framesIn(since) : 0);
-    // After the queue ran dry (the thread was held up for longer than it writes ahead), the stream
-    // goes on from where the server is.
+    // After the queue ran dry (the thread was held up for longer than it writes ahead), what is
+    // written next goes where the server is.
+    m_written = std::max(m_written, taken);
     const std::int64_t start = std::min(taken + LeadFrames, m_written);
-    if (m_mixer.take(now, start))
+    // A sound is started only once the server has answered since it was asked for: a server that
+    // stands still gets nothing that it would play late, once it goes on again.
+    if (m_takenAt > m_wokenAt && m_mixer.take(now, start))
         write(start, m_written - start);
     m_mixer.played(taken);
     if (m_written < taken + AheadFrames)

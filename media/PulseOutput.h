@@ -47,7 +47,7 @@ public:
 private:
     bool iterate(std::chrono::milliseconds wait);
     bool good() const;
-    void askTiming();
+    void askTiming(Clock::time_point now);
     void write(std::int64_t from, std::int64_t frames);
     void feed(Clock::time_point now);
 
@@ -65,6 +65,9 @@ private:
     std::int64_t m_taken = 0;
     bool m_playing = false;
     Clock::time_point m_takenAt;
+    // When the thread was last woken, as it is for each sound asked for.
+    Clock::time_point m_wokenAt;
+    Clock::time_point m_askedAt;
     bool m_told = false;
     bool m_asking = false;
 };

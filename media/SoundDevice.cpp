@@ -186,8 +186,11 @@ void SoundDevice::Worker::run()
         follow(open);
         if (server) {
             if (!server->serve(FeedEvery)) {
-                // The server went away under the open stream: start again from nothing.
+                // The server went away under the open stream: start again from nothing when the device
+                // is next wanted, by which time a server that was restarted is there again.
                 closeAll();
+                std::lock_guard lock(mutex);
+                wanted = false;
             }
         } else if (device != 0) {
             waitForWake(int(std::chrono::milliseconds(CheckOpenDeviceEvery).count()));

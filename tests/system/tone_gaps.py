@@ -143,7 +143,7 @@ def as_a_user(command):
     """The command as a desktop user runs it: at normal priority, and without the right to raise a
     thread's priority (which root has, and a user has only through the desktop's rtkit)."""
     prefix = ["nice", "-n", str(-os.getpriority(os.PRIO_PROCESS, 0))]
-    if not os.environ.get("XX_KEEP") and shutil.which("setpriv") and subprocess.run(["setpriv", "--bounding-set", "-sys_nice", "true"],
+    if shutil.which("setpriv") and subprocess.run(["setpriv", "--bounding-set", "-sys_nice", "true"],
                                                   capture_output=True).returncode == 0:
         prefix += ["setpriv", "--bounding-set", "-sys_nice"]
     return prefix + command
