@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SdlSoundPlayer where nothing needs to be heard: without any sound device, with files that cannot be
-// played, and with a file that is played again and again. SDL's dummy driver stands in for a device
-// (it plays into nothing, at the pace of a real one), so no sound server or card is needed; what is
-// heard is tested by tst_sdlsound.
+// played, with a file that is played again and again, and against a sound server that goes away and
+// comes back. SDL's dummy driver stands in for a device (it plays into nothing, at the pace of a real
+// one), so no sound card is needed; what is heard is tested by tst_sdlsound.
 
 #include "SdlSoundPlayer.h"
 #include "WavFiles.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -17,6 +18,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace {
@@ -62,17 +64,21 @@ private slots:
     void keptSoundIsNotReadAgain();
     void brokenFileIsSilent_data();
     void brokenFileIsSilent();
+    void serverComesAndGoes();
 
 private:
     QString sound(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
+    // The test session's sound server, for the one case that plays to it.
+    QByteArray m_server;
 };
 
 void tst_SoundPlayer::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     // No sound server, whatever the machine has: SDL's dummy device plays.
+    m_server = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", "unix:/nonexistent/pipwick/native");
     qputenv("SDL_AUDIODRIVER", "dummy");
     writeFile(sound(QStringLiteral("Short.wav")), WavFiles::tone(1760, 0.3));
@@ -208,6 +214,65 @@ void tst_SoundPlayer::brokenFileIsSilent()
     // The player is none the worse for it: the next sound plays.
     player.play(sound(QStringLiteral("Half.wav")));
     QVERIFY(player.isSounding());
+}
+
+void tst_SoundPlayer::serverComesAndGoes()
+{
+    // The test session's server, from the pid file it leaves in its runtime folder.
+    QFile pidFile(qEnvironmentVariable("PULSE_RUNTIME_PATH") + QStringLiteral("/pid"));
+    if (m_server.isEmpty() || !pidFile.open(QIODevice::ReadOnly)) {
+        const char *why = "no sound server of the test session's own (scripts/virtual-session.sh)";
+        if (qEnvironmentVariableIsSet("PIPWICK_REQUIRE_REAL"))
+            QFAIL(why);
+        QSKIP(why);
+    }
+    const auto serverPid = pid_t(pidFile.readAll().trimmed().toInt());
+    QFile commandFile(QStringLiteral("/proc/%1/cmdline").arg(serverPid));
+    QVERIFY(commandFile.open(QIODevice::ReadOnly));
+    QStringList command;
+    for (const QByteArray &argument : commandFile.readAll().split('\0'))
+        if (!argument.isEmpty())
+            command << QString::fromLocal8Bit(argument);
+    QVERIFY(!command.isEmpty());
+
+    const QByteArray sdlDriver = qgetenv("SDL_AUDIODRIVER");
+    qputenv("PULSE_SERVER", m_server);
+    qunsetenv("SDL_AUDIODRIVER");
+    QProcess replacement;
+    const auto restore = qScopeGuard([&] {
+        qputenv("PULSE_SERVER", "unix:/nonexistent/pipwick/native");
+        qputenv("SDL_AUDIODRIVER", sdlDriver);
+        replacement.terminate();
+        replacement.waitForFinished(5000);
+    });
+
+    SdlSoundPlayer player;
+    player.warmUp();
+    QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceOpen(), 10000);
+    player.play(sound(QStringLiteral("Long.wav")));
+    QVERIFY(player.isSounding());
+
+    // The server ends under the open device, as a desktop's does in a crash or an update.
+    QCOMPARE(::kill(serverPid, SIGTERM), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(::kill(serverPid, 0) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isDeviceOpen(), 5000);
+    // Sounds asked for meanwhile are silence: the device cannot open.
+    player.play(sound(QStringLiteral("Short.wav")));
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isSounding(), 5000);
+    QVERIFY(!player.isDeviceOpen());
+
+    // A new server in its place: the next time the device is wanted, it opens on it, and plays to the
+    // end of a sound.
+    replacement.setProgram(command.takeFirst());
+    replacement.setArguments(command);
+    replacement.start();
+    QVERIFY(replacement.waitForStarted(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromLocal8Bit(m_server.mid(5))), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((player.warmUp(), player.isDeviceOpen()), 15000);
+    player.play(sound(QStringLiteral("Half.wav")));
+    QVERIFY(player.isSounding());
+    QTRY_VERIFY_WITH_TIMEOUT(!player.isSounding(), 5000);
+    QVERIFY(player.isDeviceOpen());
 }
 
 QTEST_GUILESS_MAIN(tst_SoundPlayer)
