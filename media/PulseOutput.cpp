@@ -8,6 +8,7 @@
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
+#include <pulse/timeval.h>
 
 #include <sys/eventfd.h>
 
@@ -116,7 +117,7 @@ bool PulseOutput::open(const std::function<bool()> &giveUp, std::string &why)
         return false;
     m_buffer.resize(std::size_t(AheadFrames + LeadFrames));
     // Silence ahead from the start, and the server's first account of it.
-    write(0, AheadFrames);
+    write(0, AheadFrames, PA_SEEK_RELATIVE, 0);
     askTiming(Clock::now());
     return waitFor([this] { return m_told; });
 }
@@ -135,9 +136,19 @@ void PulseOutput::askTiming(Clock::time_point now)
             const pa_timing_info *info = success ? pa_stream_get_timing_info(stream) : nullptr;
             if (!info || info->read_index_corrupt)
                 return;
-            output->m_taken = info->read_index / std::int64_t(sizeof(std::int16_t));
+            const Clock::time_point answered = Clock::now();
+            // The server's account is of the moment it was made, which a thread held up may hear of
+            // long after.
+            const pa_usec_t age = std::min<pa_usec_t>(pa_timeval_age(&info->timestamp), 1000000);
+            constexpr auto Frame = std::int64_t(sizeof(std::int16_t));
+            // Where the stream's frames stand on the server's count against the mixer's: they part
+            // when a new sound is written where the server reads.
+            if (!info->write_index_corrupt)
+                output->m_serverAhead = info->write_index / Frame - output->m_written;
+            output->m_taken = info->read_index / Frame - output->m_serverAhead;
             output->m_playing = info->playing != 0;
-            output->m_takenAt = Clock::now();
+            output->m_takenAt = answered - std::chrono::microseconds(age);
+            output->m_answeredAt = answered;
             output->m_told = true;
         },
         this);
@@ -147,19 +158,19 @@ void PulseOutput::askTiming(Clock::time_point now)
     }
 }
 
-void PulseOutput::write(std::int64_t from, std::int64_t frames)
+void PulseOutput::write(std::int64_t from, std::int64_t frames, pa_seek_mode_t seek, std::int64_t offset)
 {
     while (frames > 0) {
         const int block = int(std::min<std::int64_t>(frames, std::int64_t(m_buffer.size())));
         m_mixer.mix(from, m_buffer.data(), block);
-        // Written where it belongs on the stream's own count of bytes: over what was queued there, if
-        // anything was.
         pa_stream_write(m_stream, m_buffer.data(), std::size_t(block) * sizeof(std::int16_t), nullptr,
-                        from * std::int64_t(sizeof(std::int16_t)), PA_SEEK_ABSOLUTE);
+                        offset * std::int64_t(sizeof(std::int16_t)), seek);
+        seek = PA_SEEK_RELATIVE;
+        offset = 0;
         from += block;
         frames -= block;
-        m_written = std::max(m_written, from);
     }
+    m_written = from;
 }
 
 void PulseOutput::feed(Clock::time_point now)
@@ -172,14 +183,18 @@ void PulseOutput::feed(Clock::time_point now)
     // After the queue ran dry (the thread was held up for longer than it writes ahead), what is
     // written next goes where the server is.
     m_written = std::max(m_written, taken);
-    const std::int64_t start = std::min(taken + LeadFrames, m_written);
     // A sound is started only once the server has answered since it was asked for: a server that
     // stands still gets nothing that it would play late, once it goes on again.
-    if (m_takenAt > m_wokenAt && m_mixer.take(now, start))
-        write(start, m_written - start);
+    const std::int64_t start = taken + LeadFrames;
+    if (m_answeredAt > m_wokenAt && m_mixer.take(now, start)) {
+        // Written over the queue from a few milliseconds past where the server reads when the data
+        // reaches it, however late that is on a busy machine: the new sound is never cut short at its
+        // start. Were the server further on than reckoned, what fades out jumps a little instead.
+        write(start, std::max(m_written, start + LeadFrames) - start, PA_SEEK_RELATIVE_ON_READ, LeadFrames);
+    }
     m_mixer.played(taken);
     if (m_written < taken + AheadFrames)
-        write(m_written, taken + AheadFrames - m_written);
+        write(m_written, taken + AheadFrames - m_written, PA_SEEK_RELATIVE, 0);
 }
 
 bool PulseOutput::serve(std::chrono::milliseconds wait)

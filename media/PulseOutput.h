@@ -6,6 +6,8 @@
 // Lives on the sound device's thread.
 #pragma once
 
+#include <pulse/def.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -48,7 +50,9 @@ private:
     bool iterate(std::chrono::milliseconds wait);
     bool good() const;
     void askTiming(Clock::time_point now);
-    void write(std::int64_t from, std::int64_t frames);
+    // Mixes `frames` frames from the mixer's frame `from` on, and writes them at `offset` frames
+    // from where `seek` says; all but the first block follow on.
+    void write(std::int64_t from, std::int64_t frames, pa_seek_mode_t seek, std::int64_t offset);
     void feed(Clock::time_point now);
 
     SoundMixer &m_mixer;
@@ -59,13 +63,17 @@ private:
     pa_io_event *m_wakeEvent = nullptr;
     std::vector<std::int16_t> m_buffer;
 
-    // Frames written so far; the next frame written is this one.
+    // The mixer's frame that is written next.
     std::int64_t m_written = 0;
-    // What the server had taken when it last told, and when that was.
+    // The server's count of the stream's frames less the mixer's.
+    std::int64_t m_serverAhead = 0;
+    // The mixer's frame that the server had taken when it last told, and when that was.
     std::int64_t m_taken = 0;
     bool m_playing = false;
     Clock::time_point m_takenAt;
-    // When the thread was last woken, as it is for each sound asked for.
+    // When the server's last answer came, and when the thread was last woken, as it is for each sound
+    // asked for.
+    Clock::time_point m_answeredAt;
     Clock::time_point m_wokenAt;
     Clock::time_point m_askedAt;
     bool m_told = false;

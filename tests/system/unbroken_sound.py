@@ -42,9 +42,10 @@ def main():
         monitor.close()
     print(f"Pipwick, busy: {heard.describe()}")
     print(f"control, pacat at its default latency, busy: {controlled.describe()}")
-    for number, play in enumerate(heard.plays, 1):
-        if play.gaps_ms or not play.heard:
-            print(f"  play {number}: {play.describe()}")
+    for who, summary in (("Pipwick", heard), ("control", controlled)):
+        for number, play in enumerate(summary.plays, 1):
+            if play.gaps_ms or not play.heard:
+                print(f"  {who}, play {number}: {play.describe()}")
     if controlled.with_gap or controlled.unheard:
         print("FAIL: the machine is too slow to judge: the control broke up too")
         return 1
