@@ -236,12 +236,18 @@ void tst_SoundPlayer::serverComesAndGoes()
     QVERIFY(!command.isEmpty());
 
     const QByteArray sdlDriver = qgetenv("SDL_AUDIODRIVER");
+    const QByteArray alsaPath = qgetenv("ALSA_CONFIG_PATH");
     qputenv("PULSE_SERVER", m_server);
     qunsetenv("SDL_AUDIODRIVER");
+    // While the server is away, SDL falls back on ALSA: one without any device, whatever the machine has.
+    const QString noCard = m_dir.filePath(QStringLiteral("alsa-no-card.conf"));
+    writeFile(noCard, "\n");
+    qputenv("ALSA_CONFIG_PATH", QFile::encodeName(noCard));
     QProcess replacement;
     const auto restore = qScopeGuard([&] {
         qputenv("PULSE_SERVER", "unix:/nonexistent/pipwick/native");
         qputenv("SDL_AUDIODRIVER", sdlDriver);
+        alsaPath.isNull() ? qunsetenv("ALSA_CONFIG_PATH") : qputenv("ALSA_CONFIG_PATH", alsaPath);
         replacement.terminate();
         replacement.waitForFinished(5000);
     });
