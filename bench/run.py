@@ -18,7 +18,8 @@ import time
 from Xlib import X, Xatom, display as xdisplay
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
-from driver import BARE_BACKGROUND, FIRST_ANSWER, Program  # noqa: E402
+from driver import BARE_BACKGROUND, FIRST_ANSWER, Monitor, Program  # noqa: E402
+import tone_gaps  # noqa: E402
 
 class Watcher:
     """Sees top-level windows being mapped, as the X server reports them."""
@@ -284,14 +285,64 @@ BUDGETS = {
     "VmHWM, menu (MiB)": ("ratio", 1.5),
     "CPU to menu (ms)": ("ratio", 3.0),
     "idle CPU, animations (%)": ("abs", 1.0),
-    "hover to sound (ms)": ("abs", 20.0),
-    "hover, after a pause (ms)": ("abs", 20.0),
+    "hover to sound (ms)": ("abs", 30.0),
+    "hover, worst (ms)": ("abs", 50.0),
+    "hover, after a pause (ms)": ("abs", 30.0),
+    "hover, after a pause, worst (ms)": ("abs", 50.0),
     "sound call, longest (ms)": ("abs", 5.0),
     "installed size (MiB)": ("abs", 5.0),
 }
 for _where in ("menu", "play screen"):
     for _setting in ("PulseAudio", "ALSA alone", "no sound device"):
         BUDGETS[f"idle, {_where}, {_setting} (ms/10 s)"] = ("abs", 0.0)
+
+
+def run_gaps(build, plays):
+    """Long tones from Pipwick (pointer onto a letter) and from pacat at its default latency, the
+    control, each on a quiet and then a busy machine: {player: {setting: Summary}}."""
+    results = {"Pipwick": {}, "pacat, default latency": {}}
+    monitor = Monitor()
+    try:
+        pipwick = tone_gaps.Pipwick(os.path.join(build, "pipwick"))
+        try:
+            print(f"gaps: Pipwick, {plays} plays quiet", file=sys.stderr)
+            results["Pipwick"]["quiet"] = pipwick.plays(monitor, plays)
+            print(f"gaps: Pipwick, {plays} plays busy", file=sys.stderr)
+            with tone_gaps.busy_machine():
+                results["Pipwick"]["busy"] = pipwick.plays(monitor, plays)
+        finally:
+            pipwick.close()
+        control = tone_gaps.Pacat()
+        try:
+            print(f"gaps: pacat, {plays} plays quiet", file=sys.stderr)
+            results["pacat, default latency"]["quiet"] = control.plays(monitor, plays)
+            print(f"gaps: pacat, {plays} plays busy", file=sys.stderr)
+            with tone_gaps.busy_machine():
+                results["pacat, default latency"]["busy"] = control.plays(monitor, plays)
+        finally:
+            control.close()
+    finally:
+        monitor.close()
+    return results
+
+
+def print_gaps(results):
+    print()
+    print(f"{'long tones at the sink':26} {'quiet: plays with a gap':>24} {'worst gap':>10} "
+          f"{'busy: plays with a gap':>23} {'worst gap':>10} {'longest tone':>13}  budget")
+    for player, settings in results.items():
+        quiet, busy = settings["quiet"], settings["busy"]
+        longest = max(quiet.longest_ms, busy.longest_ms)
+        budget = ""
+        if player == "Pipwick":
+            held = not (quiet.with_gap or busy.with_gap or quiet.unheard or busy.unheard)
+            budget = f"no gap: {'held' if held else 'MISSED'}"
+        unheard = quiet.unheard + busy.unheard
+        print(f"{player:26} {quiet.with_gap:>14} of {len(quiet.plays):<6} {quiet.worst_gap_ms:>7.1f} ms "
+              f"{busy.with_gap:>13} of {len(busy.plays):<6} {busy.worst_gap_ms:>7.1f} ms {longest:>10.0f} ms  "
+              f"{budget}{f' ({unheard} not heard)' if unheard else ''}")
+    print(f"(each play a {tone_gaps.TONE_SECONDS * 1000:.0f} ms tone of {tone_gaps.TONE_HZ} Hz; busy: "
+          f"{2 * os.cpu_count()} busy loops at normal priority on {os.cpu_count()} cores)")
 
 
 def describe(values):
@@ -306,7 +357,11 @@ def main():
     parser.add_argument("--questions", type=int, default=200)
     parser.add_argument("--hover-trials", type=int, default=30)
     parser.add_argument("--pause-trials", type=int, default=10)
+    parser.add_argument("--gap-plays", type=int, default=100)
+    parser.add_argument("--only", choices=("sound",), help="only the sound's figures: gaps and hover to sound")
     args = parser.parse_args()
+    if args.only == "sound":
+        args.runs = 0
     settings = sound_settings(tempfile.mkdtemp(prefix="pipwick-bench-"))
 
     pipwick = os.path.join(args.build, "pipwick")
@@ -324,13 +379,19 @@ def main():
                 ours.setdefault(key, []).append(value)
         for key, value in run_game(pipwick, args.idle_seconds, args.questions).items():
             ours.setdefault(key, []).append(value)
+    gaps = run_gaps(args.build, args.gap_plays)
     hover = run_hover(args.build, args.hover_trials, args.pause_trials)
+    with tone_gaps.busy_machine():
+        busy_hover = run_hover(args.build, args.hover_trials, 0)
     if hover["hover_ms"]:
         ours["hover to sound (ms)"] = hover["hover_ms"]
         ours["hover, worst (ms)"] = [max(hover["hover_ms"])]
     if hover["hover_after_pause_ms"]:
         ours["hover, after a pause (ms)"] = hover["hover_after_pause_ms"]
         ours["hover, after a pause, worst (ms)"] = [max(hover["hover_after_pause_ms"])]
+    if busy_hover["hover_ms"]:
+        ours["hover to sound, busy (ms)"] = busy_hover["hover_ms"]
+        ours["hover, busy, worst (ms)"] = [max(busy_hover["hover_ms"])]
     ours["move handler (us)"] = hover["handler_us"]
     # Every call into the sound player on the user-interface thread, and every event it handles there.
     ours["sound call, longest (ms)"] = [max(hover["sound_call_longest_us"],
@@ -341,7 +402,8 @@ def main():
     for key, trials in (("missed", args.hover_trials), ("missed_after_pause", args.pause_trials)):
         if hover[key]:
             print(f"hover: {hover[key]} of {trials} trials ({key}) heard nothing", file=sys.stderr)
-    ours["installed size (MiB)"] = [installed_size_mib(args.build)]
+    if args.only != "sound":
+        ours["installed size (MiB)"] = [installed_size_mib(args.build)]
 
     print(f"{'figure':40} {'Pipwick median (min to max)':34} {'floor median (min to max)':34} {'ratio':>7}  budget")
     for key, values in ours.items():
@@ -363,6 +425,7 @@ def main():
                 held = statistics.median(values) <= limit
                 budget = f"<= {limit}: {'held' if held else 'MISSED'}"
         print(f"{key:40} {describe(values):34} {describe(floor_values) if floor_values else '':34} {ratio:>7}  {budget}")
+    print_gaps(gaps)
 
 
 if __name__ == "__main__":

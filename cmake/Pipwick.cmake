@@ -23,6 +23,16 @@ if(PIPWICK_SANITIZE)
     target_compile_definitions(pipwick_options INTERFACE PIPWICK_CHECK_INVARIANTS)
 endif()
 
+if(PIPWICK_SANITIZE_THREAD)
+    if(PIPWICK_SANITIZE)
+        message(FATAL_ERROR "ThreadSanitizer and AddressSanitizer need builds of their own")
+    endif()
+    # Every file, the tests' own included: their threads call the mixer and the player, and the checker
+    # sees only what is instrumented.
+    target_compile_options(pipwick_options INTERFACE -O1 -g -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(pipwick_options INTERFACE -fsanitize=thread)
+endif()
+
 # The toolkit's headers are most of what every file compiles: they are precompiled once a library
 # (drill has Qt Core alone; the others share the one made for media) and once for all the tests.
 option(PIPWICK_PCH "Precompile the Qt headers" ON)

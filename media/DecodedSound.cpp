@@ -67,6 +67,11 @@ const std::array<Kernel, 3> &quarterKernels()
 
 } // namespace
 
+void DecodedSound::prepare()
+{
+    quarterKernels();
+}
+
 DecodedSound DecodedSound::fromWav(QByteArray wav)
 {
     trimChunkSizes(wav);

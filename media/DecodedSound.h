@@ -14,6 +14,10 @@ struct DecodedSound
     // The rate every sound is played at.
     static constexpr int OutputRate = 44100;
 
+    // Builds what frameAt() needs for a sound kept at a fraction of the rate, once; frameAt() builds
+    // it otherwise on its first call.
+    static void prepare();
+
     // Empty when the bytes are no WAV that SDL can read, or hold no samples.
     static DecodedSound fromWav(QByteArray wav);
 

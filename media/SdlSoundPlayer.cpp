@@ -4,12 +4,12 @@
 #include "SoundMixer.h"
 
 #include <QFile>
-#include <QMetaObject>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <optional>
@@ -61,15 +61,9 @@ SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
     m_closeTimer.setSingleShot(true);
     m_closeTimer.setInterval(CloseAfterSilenceMs);
     connect(&m_closeTimer, &QTimer::timeout, this, &SdlSoundPlayer::onCloseTimer);
-    m_mixer->setOnSilent([this] { QMetaObject::invokeMethod(this, &SdlSoundPlayer::onSilent, Qt::QueuedConnection); });
 }
 
-SdlSoundPlayer::~SdlSoundPlayer()
-{
-    // The mixer may outlive us on a device thread held up by a hung server.
-    m_mixer->setOnSilent({});
-    m_device.reset();
-}
+SdlSoundPlayer::~SdlSoundPlayer() = default;
 
 std::shared_ptr<const DecodedSound> SdlSoundPlayer::sound(const QString &fullPath)
 {
@@ -109,6 +103,7 @@ void SdlSoundPlayer::play(const QString &fullPath)
     const bool sounds = decoded != nullptr;
     // Any new call ends what is sounding, even when its own file cannot be played.
     m_mixer->start(std::move(decoded));
+    m_device->soundAsked();
     if (sounds)
         keepAwake();
 }
@@ -126,21 +121,24 @@ bool SdlSoundPlayer::isSounding() const
 void SdlSoundPlayer::keepAwake()
 {
     m_device->open();
-    m_closeTimer.start();
+    closeAfterSilence();
+}
+
+void SdlSoundPlayer::closeAfterSilence()
+{
+    // Counted from the end of what still sounds, as far as the player can tell from here.
+    const std::int64_t toGoMs = m_mixer->framesToGo() * 1000 / DecodedSound::OutputRate;
+    m_closeTimer.start(int(std::min<std::int64_t>(toGoMs, std::numeric_limits<int>::max() - CloseAfterSilenceMs))
+                       + CloseAfterSilenceMs);
 }
 
 void SdlSoundPlayer::onCloseTimer()
 {
-    // An open device keeps SDL's audio thread waking many times a second even while it plays silence,
-    // so it is closed a few seconds into every silence; the kept sounds stay decoded.
+    // An open device keeps its thread waking many times a second even while it plays silence, so it
+    // is closed a few seconds into every silence; the kept sounds stay decoded. A sound that started
+    // late may still sound: the silence is counted again from its end.
     if (m_mixer->isSounding())
-        m_closeTimer.start();
+        closeAfterSilence();
     else
         m_device->close();
-}
-
-void SdlSoundPlayer::onSilent()
-{
-    if (!m_mixer->isSounding())
-        m_closeTimer.start();
 }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The sound player the game runs with, on SDL2's audio device and a small mixer of its own. Each WAV
-// is decoded once and kept for as long as its file stays as it was, so a sound starts within a few
-// milliseconds of the call; one voice, so a new sound cuts off the last. No call waits on the device
-// or the sound server: the device opens and closes on a thread of its own, ahead of need when the
-// pointer moves over a play screen, and closes a few seconds into every silence.
+// The sound player the game runs with, on the desktop's sound server (or SDL2's audio device without
+// one) and a small mixer of its own. Each WAV is decoded once and kept for as long as its file stays as
+// it was, so a sound starts within a few tens of milliseconds of the call; one voice, so a new sound
+// cuts off the last. No call waits on the device or the sound server: the device opens and closes on a
+// thread of its own, ahead of need when the pointer moves over a play screen, and closes a few seconds
+// into every silence.
 #pragma once
 
 #include "DecodedSound.h"
@@ -61,8 +62,8 @@ private:
     static FileStamp stampOf(const struct stat &status);
     std::shared_ptr<const DecodedSound> sound(const QString &fullPath);
     void keepAwake();
+    void closeAfterSilence();
     void onCloseTimer();
-    void onSilent();
 
     std::shared_ptr<SoundMixer> m_mixer;
     std::unique_ptr<SoundDevice> m_device;

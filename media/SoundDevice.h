@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SDL's audio device, opened and closed on a thread of its own, so that a sound server that is slow or
-// hangs holds up that thread and never the caller. Closed, it lets SDL's audio subsystem go as well:
-// the subsystem keeps threads of its own running (ALSA's hotplug poll wakes ten times a second).
+// The sound device, opened and closed on a thread of its own, so that a sound server that is slow or
+// hangs holds up that thread and never the caller. The desktop's sound server is played to directly,
+// written well ahead (PulseOutput); without one, SDL2's audio device (ALSA). Closed, it lets SDL's
+// audio subsystem go as well: the subsystem keeps threads of its own running (ALSA's hotplug poll
+// wakes ten times a second).
 #pragma once
 
 #include <memory>
@@ -18,9 +20,11 @@ public:
     explicit SoundDevice(std::shared_ptr<SoundMixer> mixer);
     ~SoundDevice();
 
-    // Both return at once; the device follows the last wish as soon as its thread can.
+    // All three return at once; the device follows the last wish as soon as its thread can.
     void open();
     void close();
+    // A sound was given to the mixer: an output that writes ahead starts it now.
+    void soundAsked();
     State state() const;
 
 private:

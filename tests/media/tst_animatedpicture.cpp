@@ -248,24 +248,24 @@ void tst_AnimatedPicture::brokenFileShowsGround()
     picture.setFile(path);
     picture.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picture));
-    // Let a broken movie fail and, were it to restart itself, go round several times.
-    QTest::qWait(300);
+    // Nothing of a broken movie is kept, so nothing is left to go round later.
     QCOMPARE(picture.file(), path);
+    QVERIFY(!picture.hasAnimation());
+    QVERIFY(!picture.isPlaying());
     QCOMPARE(coloursShown(picture), QSet<QRgb>{Grey});
 
     // Shown and hidden again, it stays grey and quiet.
     picture.hide();
     picture.show();
-    QTest::qWait(50);
-    QCOMPARE(coloursShown(picture), QSet<QRgb>{Grey});
-    QVERIFY(!picture.hasAnimation());
+    QVERIFY(QTest::qWaitForWindowExposed(&picture));
     QVERIFY(!picture.isPlaying());
+    QCOMPARE(coloursShown(picture), QSet<QRgb>{Grey});
 }
 
 void tst_AnimatedPicture::truncatedFileShowsWhatItHas()
 {
-    // Cut off inside the second frame: the first frame is shown, and the movie keeps going round
-    // without hanging the program.
+    // Cut off inside the second frame: the first frame is shown, and stays, without hanging the
+    // program.
     const QByteArray whole = makeGif({});
     const QString path = writeFile(m_dir, QStringLiteral("Truncated.gif"), whole.left(whole.size() - 12));
     AnimatedPicture picture;
@@ -274,9 +274,7 @@ void tst_AnimatedPicture::truncatedFileShowsWhatItHas()
     picture.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picture));
     QTRY_COMPARE(coloursShown(picture), QSet<QRgb>{Red});
-    QTest::qWait(500);
     QVERIFY(picture.isPlaying());
-    QVERIFY(coloursShown(picture).contains(Red));
 }
 
 void tst_AnimatedPicture::newFileReplacesOld()

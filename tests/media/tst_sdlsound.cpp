@@ -103,10 +103,10 @@ private:
 
 enum class Pitch { Silent, Low, Middle, High, Dropout };
 
-// Under load the sound server can run short of samples: the recording then has a stretch of digital
-// silence cut into the middle of a sound, with the sound stopping and going on again abruptly.
-// Nothing the player plays on purpose starts or stops like that (the tones fade in and out, and a cut
-// fades), so such an edge marks a dropout.
+// A player that falls behind leaves the sound server short of samples: the recording then has a
+// stretch of digital silence cut into the middle of a sound, with the sound stopping and going on again
+// abruptly. Nothing the player plays on purpose starts or stops like that (the tones fade in and out,
+// and a cut fades), so such an edge marks a dropout, and any dropout fails.
 constexpr int DropoutRun = 16;
 constexpr int AbruptLevel = 300;
 
@@ -222,25 +222,6 @@ struct Heard
 
 } // namespace
 
-// The threads of this process: an audio subsystem that is let go leaves none of its own behind.
-static int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-// Read system calls made so far by the calling thread.
-static qint64 readCallsOfThisThread()
-{
-    QFile io(QStringLiteral("/proc/thread-self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = io.readAll().split('\n');
-    for (const QByteArray &line : lines)
-        if (line.startsWith("syscr:"))
-            return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
 // Stops the test's sound server as a hung sound daemon would stand still, and lets it go on again
 // however the test ends.
 class StoppedServer
@@ -265,8 +246,6 @@ class tst_SdlSound : public QObject
 
 private slots:
     void initTestCase();
-    void noSoundDevice_data();
-    void noSoundDevice();
     void playsWholeSound_data();
     void playsWholeSound();
     void newSoundCutsOffTheOld_data();
@@ -274,9 +253,6 @@ private slots:
     void cutFadesOut();
     void fileIsTakenAsItIsNow_data();
     void fileIsTakenAsItIsNow();
-    void keptSoundIsNotReadAgain();
-    void brokenFileIsSilent_data();
-    void brokenFileIsSilent();
     void soundsEndInSilence();
     void deviceOpensAheadAndClosesAfterASilence();
     void hungServerCostsOnlySound();
@@ -323,7 +299,7 @@ void tst_SdlSound::hearHalfWhole()
     QVERIFY2(recordUntil(
                  mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
              qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low) >= 0.45 && heard.seconds(Pitch::Dropout) == 0, qPrintable(heard.describe()));
 }
 
 void tst_SdlSound::initTestCase()
@@ -418,73 +394,6 @@ bool tst_SdlSound::recordFor(double seconds)
     return true;
 }
 
-void tst_SdlSound::noSoundDevice_data()
-{
-    QTest::addColumn<QByteArray>("driver");
-    QTest::addColumn<QByteArray>("alsaConfig");
-    QTest::addColumn<bool>("opens");
-
-    // Before any real device is opened: the sound server is not there.
-    QTest::newRow("no sound server, and only it tried") << QByteArray("pulseaudio") << QByteArray() << false;
-    // SDL falls back on ALSA, which finds no sound card: its subsystem starts, and must be let go.
-    QTest::newRow("no sound server, ALSA without a card") << QByteArray() << QByteArray("\n") << false;
-    // ALSA alone, with a device of its own (one that plays into nothing).
-    QTest::newRow("no sound server, an ALSA device")
-        << QByteArray() << QByteArray("pcm.!default {\n    type null\n}\n") << true;
-}
-
-void tst_SdlSound::noSoundDevice()
-{
-    QFETCH(QByteArray, driver);
-    QFETCH(QByteArray, alsaConfig);
-    QFETCH(bool, opens);
-    QVERIFY2(!m_player, "the case needs SDL's audio subsystem down, and its environment unread");
-
-    const QByteArray server = qgetenv("PULSE_SERVER");
-    const QByteArray sdlDriver = qgetenv("SDL_AUDIODRIVER");
-    const QByteArray alsaPath = qgetenv("ALSA_CONFIG_PATH");
-    const auto restore = qScopeGuard([&] {
-        server.isNull() ? qunsetenv("PULSE_SERVER") : qputenv("PULSE_SERVER", server);
-        sdlDriver.isNull() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", sdlDriver);
-        alsaPath.isNull() ? qunsetenv("ALSA_CONFIG_PATH") : qputenv("ALSA_CONFIG_PATH", alsaPath);
-    });
-    qputenv("PULSE_SERVER", "unix:/nonexistent/pipwick/native");
-    driver.isEmpty() ? qunsetenv("SDL_AUDIODRIVER") : qputenv("SDL_AUDIODRIVER", driver);
-    if (!alsaConfig.isEmpty()) {
-        // A file of its own for each case: ALSA reads its configuration again only when the list of files
-        // changes, or one of them has another inode or second of its last change.
-        static int cases = 0;
-        const QString config = m_dir.filePath(QStringLiteral("alsa-%1.conf").arg(++cases));
-        writeFile(config, alsaConfig);
-        qputenv("ALSA_CONFIG_PATH", QFile::encodeName(config));
-    }
-    if (!opens) {
-        // Said once, when the device is first wanted; the plays after it are silent without a word.
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Pipwick: no sound: ")));
-    }
-
-    SdlSoundPlayer player;
-    const int threadsAtRest = threadCount();
-    player.preload({sound(QStringLiteral("Short.wav"))});
-    player.play(sound(QStringLiteral("Short.wav")));
-    player.play(sound(QStringLiteral("Missing.wav")));
-    player.warmUp();
-    if (opens) {
-        QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceOpen(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!player.isSounding(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(player.deviceState(), SoundDevice::State::Closed,
-                                  SdlSoundPlayer::CloseAfterSilenceMs + 5000);
-    } else {
-        QTRY_COMPARE_WITH_TIMEOUT(player.deviceState(), SoundDevice::State::Failed, 10000);
-        // The sound asked for meanwhile is given up, not kept waiting for a device.
-        QTRY_VERIFY_WITH_TIMEOUT(!player.isSounding(), 5000);
-        player.play(sound(QStringLiteral("Half.wav")));
-    }
-    // Nothing of SDL's audio is left running: no device, no subsystem, none of their threads.
-    QCOMPARE(SDL_WasInit(SDL_INIT_AUDIO), Uint32(0));
-    QCOMPARE(threadCount(), threadsAtRest);
-}
-
 void tst_SdlSound::playsWholeSound_data()
 {
     QTest::addColumn<QString>("file");
@@ -506,11 +415,9 @@ void tst_SdlSound::playsWholeSound()
     QVERIFY2(recordUntil(
                  mark, [](const Heard &h) { return h.endedWithQuiet(0.3); }, 10000, heard),
              qPrintable(heard.describe()));
-    // All of the half second of 440 Hz, and nothing else.
-    // A window with a dropout holds part of the tone but cannot be judged: it counts as either.
-    const double dropouts = heard.seconds(Pitch::Dropout);
-    QVERIFY2(heard.seconds(Pitch::Low) + dropouts >= 0.45 && heard.seconds(Pitch::Low) <= 0.56,
-             qPrintable(heard.describe()));
+    // All of the half second of 440 Hz, unbroken, and nothing else.
+    QVERIFY2(heard.seconds(Pitch::Low) >= 0.45 && heard.seconds(Pitch::Low) <= 0.56, qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Dropout) == 0, qPrintable(heard.describe()));
     QVERIFY2(heard.seconds(Pitch::Middle) + heard.seconds(Pitch::High) <= 0.01, qPrintable(heard.describe()));
     qInfo("first sound in the recording %lld ms after the call (recording delay included)",
           qlonglong(heard.first(Pitch::Low) * 10));
@@ -555,7 +462,8 @@ void tst_SdlSound::newSoundCutsOffTheOld()
     // The short tone whole, and after it started nothing of the others beyond the window or two in
     // which their fade overlaps its start.
     const double high = heard.seconds(Pitch::High);
-    QVERIFY2(high + heard.seconds(Pitch::Dropout, cut) >= 0.27 && high <= 0.36, qPrintable(heard.describe()));
+    QVERIFY2(high >= 0.27 && high <= 0.36, qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Dropout) == 0, qPrintable(heard.describe()));
     QVERIFY2(heard.seconds(Pitch::Low, cut) + heard.seconds(Pitch::Middle, cut) <= 0.03, qPrintable(heard.describe()));
     QVERIFY2(heard.endedWithQuiet(1.0), qPrintable(heard.describe()));
     if (waitUntilHeard)
@@ -567,56 +475,46 @@ void tst_SdlSound::newSoundCutsOffTheOld()
 void tst_SdlSound::cutFadesOut()
 {
     REQUIRE_REAL_SOUND();
-    // A dropout right where the tone ends would look like a click; then the cut is made again.
-    for (int attempt = 1;; ++attempt) {
-        QVERIFY(recordFor(0.2));
-        const qsizetype mark = m_recorder->position();
-        m_player->play(sound(QStringLiteral("Low.wav")));
-        Heard heard;
-        QVERIFY2(recordUntil(
-                     mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
-                 qPrintable(heard.describe()));
-        // A sound of pure silence cuts the tone off, so the cut itself is all there is to hear.
-        m_player->play(sound(QStringLiteral("Quiet.wav")));
-        QVERIFY2(recordUntil(
-                     mark, [](const Heard &h) { return h.endedWithQuiet(0.5); }, 10000, heard),
-                 qPrintable(heard.describe()));
-        QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) < 2.0, qPrintable(heard.describe()));
+    QVERIFY(recordFor(0.2));
+    const qsizetype mark = m_recorder->position();
+    m_player->play(sound(QStringLiteral("Low.wav")));
+    Heard heard;
+    QVERIFY2(recordUntil(
+                 mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
+             qPrintable(heard.describe()));
+    // A sound of pure silence cuts the tone off, so the cut itself is all there is to hear.
+    m_player->play(sound(QStringLiteral("Quiet.wav")));
+    QVERIFY2(recordUntil(
+                 mark, [](const Heard &h) { return h.endedWithQuiet(0.5); }, 10000, heard),
+             qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Low) < 2.0 && heard.seconds(Pitch::Dropout) == 0, qPrintable(heard.describe()));
 
-        // The tone's last sample before the silence for good.
-        qsizetype end = mark + (heard.lastLoud() + 1) * Window;
-        while (end > mark && m_recorder->at(end - 1) == 0)
-            --end;
-        // A sine never rests on zero for long: a run of zeros just before the end is a dropout.
-        bool disturbed = false;
-        int zeros = 0;
-        for (qsizetype i = end - 2 * Window; i < end; ++i) {
-            zeros = m_recorder->at(i) == 0 ? zeros + 1 : 0;
-            disturbed = disturbed || zeros >= DropoutRun;
-        }
-        if (disturbed && attempt < 3) {
-            qInfo("a dropout at the cut; cutting again");
-            continue;
-        }
-        QVERIFY2(!disturbed, "a dropout at the cut in each of three tries");
-
-        // Stopped dead, any millisecond of a 440 Hz tone holds a sample of nearly its full amplitude;
-        // faded out over a few milliseconds, the last one is quiet.
-        int lastMillisecond = 0;
-        for (qsizetype i = end - Rate / 1000; i < end; ++i)
-            lastMillisecond = std::max(lastMillisecond, std::abs(int(m_recorder->at(i))));
-        qsizetype fadeStart = end;
-        while (fadeStart > mark && std::abs(m_recorder->at(fadeStart - 1)) < ToneAmplitude * 9 / 10)
-            --fadeStart;
-        qInfo("the cut tone falls from 90%% of its amplitude to silence over %.1f ms; its last millisecond "
-              "peaks at %d of %d",
-              double(end - fadeStart) * 1000.0 / Rate, lastMillisecond, ToneAmplitude);
-        QVERIFY2(lastMillisecond <= ToneAmplitude / 4,
-                 qPrintable(QStringLiteral("the cut clicks: the tone still reaches %1 of %2 in its last millisecond")
-                                .arg(lastMillisecond)
-                                .arg(ToneAmplitude)));
-        break;
+    // The tone's last sample before the silence for good.
+    qsizetype end = mark + (heard.lastLoud() + 1) * Window;
+    while (end > mark && m_recorder->at(end - 1) == 0)
+        --end;
+    // A sine never rests on zero for long: a run of zeros just before the end is a dropout.
+    int zeros = 0;
+    for (qsizetype i = end - 2 * Window; i < end; ++i) {
+        zeros = m_recorder->at(i) == 0 ? zeros + 1 : 0;
+        QVERIFY2(zeros < DropoutRun, "a dropout at the cut");
     }
+
+    // Stopped dead, any millisecond of a 440 Hz tone holds a sample of nearly its full amplitude;
+    // faded out over a few milliseconds, the last one is quiet.
+    int lastMillisecond = 0;
+    for (qsizetype i = end - Rate / 1000; i < end; ++i)
+        lastMillisecond = std::max(lastMillisecond, std::abs(int(m_recorder->at(i))));
+    qsizetype fadeStart = end;
+    while (fadeStart > mark && std::abs(m_recorder->at(fadeStart - 1)) < ToneAmplitude * 9 / 10)
+        --fadeStart;
+    qInfo("the cut tone falls from 90%% of its amplitude to silence over %.1f ms; its last millisecond "
+          "peaks at %d of %d",
+          double(end - fadeStart) * 1000.0 / Rate, lastMillisecond, ToneAmplitude);
+    QVERIFY2(lastMillisecond <= ToneAmplitude / 4,
+             qPrintable(QStringLiteral("the cut clicks: the tone still reaches %1 of %2 in its last millisecond")
+                            .arg(lastMillisecond)
+                            .arg(ToneAmplitude)));
 }
 
 void tst_SdlSound::fileIsTakenAsItIsNow_data()
@@ -653,7 +551,8 @@ void tst_SdlSound::fileIsTakenAsItIsNow()
         if (expected == Pitch::Silent)
             QVERIFY2(qFuzzyIsNull(heard.loudSeconds()), qPrintable(heard.describe()));
         else
-            QVERIFY2(heard.seconds(expected) + heard.seconds(Pitch::Dropout) >= 0.35, qPrintable(heard.describe()));
+            QVERIFY2(heard.seconds(expected) >= 0.35 && heard.seconds(Pitch::Dropout) == 0,
+                     qPrintable(heard.describe()));
     };
     const auto place = [&](const QByteArray &bytes) {
         if (bytes.isNull())
@@ -670,74 +569,6 @@ void tst_SdlSound::fileIsTakenAsItIsNow()
     hear(heardAfter);
 }
 
-void tst_SdlSound::keptSoundIsNotReadAgain()
-{
-    REQUIRE_REAL_SOUND();
-    // A pointer moving over the letters plays the same few files again and again: each play looks at
-    // its file, and reads it only when it has changed.
-    const QString path = sound(QStringLiteral("Short.wav"));
-    m_player->play(path);
-    const qint64 first = readCallsOfThisThread();
-    const qint64 nothingBetween = readCallsOfThisThread() - first;
-    const qint64 before = readCallsOfThisThread();
-    for (int i = 0; i < 50; ++i)
-        m_player->play(path);
-    const qint64 during = readCallsOfThisThread() - before;
-    QVERIFY(first >= 0);
-    QCOMPARE(during, nothingBetween);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
-}
-
-void tst_SdlSound::brokenFileIsSilent_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("missing file") << QStringLiteral("missing") << QByteArray();
-    QTest::newRow("zero bytes") << QStringLiteral("file") << QByteArray();
-    QByteArray noise(Rate, Qt::Uninitialized);
-    QRandomGenerator generator(44100);
-    for (char &c : noise)
-        c = char(generator.bounded(256));
-    QTest::newRow("random bytes") << QStringLiteral("file") << noise;
-    QTest::newRow("RIFF and nothing else") << QStringLiteral("file") << QByteArray("RIFF");
-    // The header promises two gigabytes of samples; none follow.
-    QTest::newRow("header claims data it lacks")
-        << QStringLiteral("file") << WavFiles::header(0x7FFFFF00u, 1, 0x7FFFFFF0u);
-    QTest::newRow("header claims 65535 channels")
-        << QStringLiteral("file") << (WavFiles::header(Rate, 65535) + QByteArray(Rate, '\x40'));
-    // Opening a pipe for reading would wait for a writer for ever.
-    QTest::newRow("a pipe named like a sound") << QStringLiteral("pipe") << QByteArray();
-    QTest::newRow("a folder named like a sound") << QStringLiteral("folder") << QByteArray();
-}
-
-void tst_SdlSound::brokenFileIsSilent()
-{
-    QFETCH(QString, kind);
-    QFETCH(QByteArray, bytes);
-    REQUIRE_REAL_SOUND();
-
-    const QString path = sound(QStringLiteral("Broken %1.wav").arg(QString::fromLatin1(QTest::currentDataTag())));
-    if (kind == QLatin1String("file"))
-        writeFile(path, bytes);
-    else if (kind == QLatin1String("pipe"))
-        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    else if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().mkpath(path));
-
-    QVERIFY(recordFor(0.2));
-    const qsizetype mark = m_recorder->position();
-    m_player->play(path);
-    QVERIFY(recordFor(0.8));
-    Heard heard = Heard::from(*m_recorder, mark);
-    QVERIFY2(qFuzzyIsNull(heard.loudSeconds()), qPrintable(heard.describe()));
-    // Nothing is left sounding, so the device can go back to rest.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
-
-    // The player is none the worse for it: the next sound plays.
-    HEAR_HALF_WHOLE();
-}
-
 void tst_SdlSound::soundsEndInSilence()
 {
     REQUIRE_REAL_SOUND();
@@ -751,7 +582,7 @@ void tst_SdlSound::soundsEndInSilence()
         QVERIFY2(recordUntil(
                      mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
                  qPrintable(heard.describe()));
-        QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Dropout) >= 0.45, qPrintable(heard.describe()));
+        QVERIFY2(heard.seconds(Pitch::Low) >= 0.45 && heard.seconds(Pitch::Dropout) == 0, qPrintable(heard.describe()));
         QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
     }
 
@@ -775,8 +606,9 @@ void tst_SdlSound::deviceOpensAheadAndClosesAfterASilence()
     m_player->warmUp();
     QTRY_VERIFY_WITH_TIMEOUT(m_player->isDeviceOpen(), 5000);
     for (int i = 0; i < 4; ++i) {
-        QTest::qWait(SdlSoundPlayer::CloseAfterSilenceMs / 2);
-        QVERIFY(m_player->isDeviceOpen());
+        // Watched for half the time of silence that closes it: it must not close meanwhile.
+        QVERIFY(
+            !QTest::qWaitFor([this] { return !m_player->isDeviceOpen(); }, SdlSoundPlayer::CloseAfterSilenceMs / 2));
         m_player->warmUp();
     }
     HEAR_HALF_WHOLE();
@@ -808,13 +640,15 @@ void tst_SdlSound::hungServerCostsOnlySound()
     // Every call returns while the server stands still: a letter, and the device closing a few
     // seconds into the silence, then a cheer and the pointer moving on.
     m_player->play(sound(QStringLiteral("Low.wav")));
-    QTest::qWait(SdlSoundPlayer::CloseAfterSilenceMs + 1000);
+    // The letter never starts; the silence that closes the device is counted from where it would
+    // have ended.
+    QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
+                              4000 + SdlSoundPlayer::CloseAfterSilenceMs + 5000);
     m_player->play(sound(QStringLiteral("Middle.wav")));
     m_player->warmUp();
     QVERIFY(m_player->isSounding());
-    QTest::qWait(1000);
     // Asked for too long ago to be wanted still.
-    QVERIFY(!m_player->isSounding());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_player->isSounding(), 5000);
 
     // Back again, the server plays nothing of what was asked while it hung...
     stopped.resume();

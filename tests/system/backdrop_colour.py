@@ -39,9 +39,14 @@ def screen_colour(d, x, y):
     return channel(visual.red_mask), channel(visual.green_mask), channel(visual.blue_mask)
 
 
-def backdrop_colour(pipwick, display_name):
-    """Starts the program on that display and waits for the backdrop to take its colour beside the
-    menu; returns the last colour seen."""
+def off_by(colour):
+    return max(abs(a - b) for a, b in zip(colour, WINDOW_GREY))
+
+
+def backdrop_colour(pipwick, display_name, tolerance):
+    """Starts the program on that display and waits for the backdrop beside the menu to take the
+    window colour (a toolkit that paints the window itself may first show its own ground); returns the
+    last colour seen."""
     program = Program(pipwick, env=dict(os.environ, DISPLAY=display_name))
     d = xdisplay.Display(display_name)
     size = d.screen()
@@ -53,10 +58,8 @@ def backdrop_colour(pipwick, display_name):
         deadline = time.monotonic() + 10.0
         while time.monotonic() < deadline:
             colour = screen_colour(d, *corner)
-            if colour != (0, 0, 0):
-                # Once shown, give a toolkit that paints it itself the time to do so.
-                time.sleep(0.5)
-                return screen_colour(d, *corner)
+            if off_by(colour) <= tolerance:
+                break
             time.sleep(0.05)
         return colour
     finally:
@@ -75,11 +78,11 @@ def main():
     for depth, tolerance in DEPTHS:
         try:
             with private_display(depth) as name:
-                colour = backdrop_colour(sys.argv[1], name)
+                colour = backdrop_colour(sys.argv[1], name, tolerance)
         except (Gone, TimeoutError) as error:
             failures.append(f"depth {depth}: {error}")
             continue
-        off = max(abs(a - b) for a, b in zip(colour, WINDOW_GREY))
+        off = off_by(colour)
         verdict = "ok" if off <= tolerance else "WRONG"
         print(f"depth {depth}: backdrop #{colour[0]:02X}{colour[1]:02X}{colour[2]:02X}, "
               f"expected #{WINDOW_GREY[0]:02X}{WINDOW_GREY[1]:02X}{WINDOW_GREY[2]:02X} within {tolerance}: {verdict}")

@@ -16,34 +16,6 @@ from Xlib import X
 from Xlib.ext import xtest
 
 
-def dialog_rows(game, dialog):
-    """The widgets of xsm's shutdown dialog, each a window of its own, in rows from the top and each row
-    from the left, as (x, y, width, height) on the screen. Their places depend on the fonts installed,
-    so they are found, not assumed: the session name and its field; Save Type and its three choices;
-    Interact Style and None, Errors, Any; the three buttons."""
-    leaves = []
-
-    def walk(window):
-        children = window.query_tree().children
-        for child in children:
-            walk(child)
-        if not children and window.get_attributes().map_state == X.IsViewable:
-            leaves.append(game.geometry(window))
-    walk(dialog)
-    rows = []
-    for box in sorted(leaves, key=lambda b: b[1] + b[3] / 2):
-        middle = box[1] + box[3] / 2
-        if rows and abs(rows[-1][0] - middle) < 6:
-            rows[-1][1].append(box)
-        else:
-            rows.append((middle, [box]))
-    return [sorted(row, key=lambda b: b[0]) for _, row in rows]
-
-
-def centre(box):
-    x, y, w, h = box
-    return x + w // 2, y + h // 2
-
 
 class SessionManager:
     """xsm, running a session whose only client is the game, and driven as its user would."""
@@ -93,6 +65,69 @@ def popup_below(game, x, y):
     return None
 
 
+def drawn(game, window):
+    """What a window shows, as raw pixels; None while it cannot be read."""
+    try:
+        g = window.get_geometry()
+        return window.get_image(0, 0, g.width, g.height, X.ZPixmap, 0xFFFFFFFF).data
+    except Exception:
+        return None
+
+
+def settled(game, window):
+    """True once a window shows more than its ground and two looks in a row see the same."""
+    first = drawn(game, window)
+    if first is None or len(set(first[i:i + 4] for i in range(0, len(first), 4))) < 2:
+        return False
+    return drawn(game, window) == first
+
+
+def widget_rows(game, window):
+    """The widgets of an Athena dialog (each a window of its own without children), row by row from the
+    top, each row from the left; None until there are four rows."""
+    found = []
+
+    def walk(parent):
+        for child in parent.query_tree().children:
+            if child.get_attributes().map_state != X.IsViewable:
+                continue
+            if child.query_tree().children:
+                walk(child)
+            else:
+                found.append((game.geometry(child), child))
+    try:
+        walk(window)
+    except Exception:
+        return None
+    rows = []
+    for (x, y, w, h), child in sorted(found, key=lambda item: (item[0][1], item[0][0])):
+        if rows and abs(rows[-1][0] - y) <= 5:
+            rows[-1][1].append((x, child))
+        else:
+            rows.append((y, [(x, child)]))
+    rows = [[child for _, child in sorted(row, key=lambda item: item[0])] for _, row in rows]
+    return rows if len(rows) >= 4 else None
+
+
+def middle(game, window):
+    x, y, w, h = game.geometry(window)
+    return x + w // 2, y + h // 2
+
+
+def has_focus(game, window):
+    focus = game.d.get_input_focus().focus
+    while focus and not isinstance(focus, int):
+        if focus.id == window.id:
+            return True
+        try:
+            focus = focus.query_tree().parent
+        except Exception:
+            return False
+        if focus.id == game.root.id:
+            return False
+    return False
+
+
 def log_out(game, ask=True):
     """Shutdown, With Checkpoint, in xsm's window; the session name typed, and the interaction style
     left at Any or set to None."""
@@ -107,26 +142,31 @@ def log_out(game, ask=True):
     game.d.sync()
     menu = game.wait(lambda: popup_below(game, x, y + h), 10, "xsm's shutdown menu")
     mx, my, mw, mh = game.geometry(menu)
+    unmarked = drawn(game, menu)
     game.move(mx + mw // 2, my + mh // 4)
     # The menu marks the entry under the pointer once it has seen the move; a release before that
     # chooses nothing.
-    time.sleep(0.3)
+    game.wait(lambda: drawn(game, menu) not in (None, unmarked), 10, "xsm's menu to mark its entry")
     xtest.fake_input(game.d, X.ButtonRelease, 1)
     game.d.sync()
 
     dialog = game.wait(lambda: window_titled(game, "Shutdown"), 10, "xsm's shutdown dialog")
     dialog.configure(stack_mode=X.Above)
     game.d.sync()
-    time.sleep(0.3)
-    rows = dialog_rows(game, dialog)
-    if len(rows) != 4 or [len(row) for row in rows[:3]] != [2, 4, 4]:
-        raise AssertionError(f"xsm's shutdown dialog is not laid out as expected: {rows}")
+    # Its fields take clicks and keys once they are drawn.
+    game.wait(lambda: settled(game, dialog), 10, "xsm's shutdown dialog to be drawn")
+    # Its rows: the session name, the save type, the interaction style, and its buttons; each begins
+    # with its label.
+    rows = game.wait(lambda: widget_rows(game, dialog), 10, "the rows of xsm's shutdown dialog")
     if not ask:
-        game.click(*centre(rows[2][1]))
-    game.move(*centre(rows[0][1]))
+        none = rows[2][1]
+        before = drawn(game, none)
+        game.click(*middle(game, none))
+        game.wait(lambda: drawn(game, none) not in (None, before), 10, "xsm to mark the interaction style None")
+    game.move(*middle(game, rows[0][-1]))
     dialog.set_input_focus(X.RevertToParent, X.CurrentTime)
     game.d.sync()
-    time.sleep(0.3)
+    game.wait(lambda: has_focus(game, dialog), 10, "the focus on xsm's shutdown dialog")
     for letter in "Default":
         game.key(letter, ("Shift_L",) if letter.isupper() else ())
     game.key("Return")

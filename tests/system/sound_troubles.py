@@ -80,17 +80,12 @@ def point_at_letter(game, screen):
     return time.monotonic()
 
 
-def heard_letter(game, screen, monitor, tries=1, seconds=0.6):
-    """The loudest of the letters spoken under the pointer, tried again until one is heard."""
-    loudest = 0
-    for _ in range(tries):
-        game.move_to(screen, *BARE_BACKGROUND)
-        game.settle(screen)
-        monitor.wait_for_quiet(SILENT)
-        loudest = max(loudest, monitor.listen(point_at_letter(game, screen), seconds))
-        if loudest >= HEARD:
-            break
-    return loudest
+def heard_letter(game, screen, monitor, seconds=0.6):
+    """How loud the letter spoken under the pointer was."""
+    game.move_to(screen, *BARE_BACKGROUND)
+    game.settle(screen)
+    monitor.wait_for_quiet(SILENT)
+    return monitor.listen(point_at_letter(game, screen), seconds)
 
 
 def hung_server(game, monitor, sounds):
@@ -109,7 +104,7 @@ def hung_server(game, monitor, sounds):
         game.close_box(box)
         game.settle(screen)
     # Going on again, the server plays the next letter pointed at.
-    peak = heard_letter(game, screen, monitor, tries=5)
+    peak = heard_letter(game, screen, monitor)
     if peak < HEARD:
         raise Failed(f"no letter was heard after the server went on again (peak {peak})")
 
@@ -234,15 +229,15 @@ class ReplacedServer:
 def restarted_server(game, monitor, sounds):
     game.wait_for_menu()
     screen = game.open_single()
-    peak = heard_letter(game, screen, monitor, tries=3)
+    peak = heard_letter(game, screen, monitor)
     if peak < HEARD:
         raise Failed(f"no letter was heard before the server was restarted (peak {peak})")
     with ReplacedServer():
         again = Monitor()
         try:
-            # The program finds the server gone at its next sound or its next look at the device, and
-            # opens the device again on the new one: a few tries may be silent meanwhile.
-            peak = heard_letter(game, screen, again, tries=10)
+            # The program finds the server gone at once, and opens the device on the new one when it is
+            # next wanted: the pointer crossing the background on its way to the letter.
+            peak = heard_letter(game, screen, again)
             if peak < HEARD:
                 raise Failed(f"no letter was heard from the restarted server (peak {peak})")
         finally:
