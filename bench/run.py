@@ -6,6 +6,7 @@ max beside them, each with its ratio to the floor and the budget the project hol
 figure: it reports."""
 
 import argparse
+import contextlib
 import json
 import os
 import signal
@@ -300,27 +301,20 @@ for _where in ("menu", "play screen"):
 def run_gaps(build, plays):
     """Long tones from Pipwick (pointer onto a letter) and from pacat at its default latency, the
     control, each on a quiet and then a busy machine: {player: {setting: Summary}}."""
-    results = {"Pipwick": {}, "pacat, default latency": {}}
+    players = (("Pipwick", lambda: tone_gaps.Pipwick(os.path.join(build, "pipwick"))),
+               ("pacat, default latency", tone_gaps.Pacat))
+    results = {name: {} for name, _ in players}
     monitor = Monitor()
     try:
-        pipwick = tone_gaps.Pipwick(os.path.join(build, "pipwick"))
-        try:
-            print(f"gaps: Pipwick, {plays} plays quiet", file=sys.stderr)
-            results["Pipwick"]["quiet"] = pipwick.plays(monitor, plays)
-            print(f"gaps: Pipwick, {plays} plays busy", file=sys.stderr)
-            with tone_gaps.busy_machine():
-                results["Pipwick"]["busy"] = pipwick.plays(monitor, plays)
-        finally:
-            pipwick.close()
-        control = tone_gaps.Pacat()
-        try:
-            print(f"gaps: pacat, {plays} plays quiet", file=sys.stderr)
-            results["pacat, default latency"]["quiet"] = control.plays(monitor, plays)
-            print(f"gaps: pacat, {plays} plays busy", file=sys.stderr)
-            with tone_gaps.busy_machine():
-                results["pacat, default latency"]["busy"] = control.plays(monitor, plays)
-        finally:
-            control.close()
+        for name, start in players:
+            player = start()
+            try:
+                for setting in ("quiet", "busy"):
+                    print(f"gaps: {name}, {plays} plays {setting}", file=sys.stderr)
+                    with tone_gaps.busy_machine() if setting == "busy" else contextlib.nullcontext():
+                        results[name][setting] = player.plays(monitor, plays)
+            finally:
+                player.close()
     finally:
         monitor.close()
     return results
