@@ -87,7 +87,9 @@ void Form::Show()
         // The window manager is told what the window is before it is placed: its frame depends on it.
         m_window->winId();
         WindowHints::announce(m_window, windowRole());
+        m_announced = true;
         showFirstTime(m_window);
+        m_announced = false;
     } else if (m_window->isHidden()) {
         m_window->show();
     }
@@ -178,7 +180,7 @@ bool FormWindow::event(QEvent *event)
     Form::HandlerScope scope(m_form);
     // Sent just before the window is mapped, every time it is shown: the window manager forgets a
     // window's states whenever it is hidden.
-    if (event->type() == QEvent::Show && !event->spontaneous())
+    if (event->type() == QEvent::Show && !event->spontaneous() && !m_form.m_announced)
         WindowHints::announce(this, m_form.windowRole());
     return QWidget::event(event);
 }

@@ -115,6 +115,8 @@ private:
     static inline Form *s_innermost = nullptr;
     quint64 m_loadNumber = 0;
     bool m_shownSinceLoad = false;
+    // Told to the window manager already for the mapping to come (the first, which is placed by it).
+    bool m_announced = false;
     bool m_unloading = false;
 };
 

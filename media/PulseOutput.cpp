@@ -100,8 +100,8 @@ bool PulseOutput::open(const std::function<bool()> &giveUp, std::string &why)
     if (!waitFor([this] { return pa_context_get_state(m_context) == PA_CONTEXT_READY; }))
         return false;
 
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, std::uint32_t(Rate), 1};
-    m_stream = pa_stream_new(m_context, "Pipwick", &spec, nullptr);
+    const pa_sample_spec format{PA_SAMPLE_S16NE, std::uint32_t(Rate), 1};
+    m_stream = pa_stream_new(m_context, "Pipwick", &format, nullptr);
     pa_buffer_attr attr{};
     attr.maxlength = std::uint32_t(-1);
     attr.tlength = TargetBytes;
