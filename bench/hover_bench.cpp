@@ -8,6 +8,7 @@
 // then onto the letter. Prints one JSON line.
 //   hover_bench <folder holding Sounds> <sink name> [warm trials] [trials after a pause]
 
+#include "Beeper.h"
 #include "BundledFonts.h"
 #include "FormRegistry.h"
 #include "GameFiles.h"

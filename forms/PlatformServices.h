@@ -4,6 +4,7 @@
 // chooser, and the registry of forms. Tests hand in their fakes instead.
 #pragma once
 
+#include "Beeper.h"
 #include "FormRegistry.h"
 #include "MessageBoxService.h"
 #include "Playback.h"
