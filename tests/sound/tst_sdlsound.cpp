@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real sound path: SdlSoundPlayer plays into a PulseAudio null sink, and the test records the
+// The real sound path: MixingSoundPlayer plays into a PulseAudio null sink, and the test records the
 // sink's monitor to hear what came out. The tones are written by the test, so nothing here depends on
 // the game's own sound files.
 
-#include "SdlSoundPlayer.h"
+#include "MixingSoundPlayer.h"
 #include "WavFiles.h"
 
 #include <QDir>
@@ -270,7 +270,7 @@ private:
     std::optional<bool> m_real;
     QString m_why;
     std::unique_ptr<MonitorRecorder> m_recorder;
-    std::unique_ptr<SdlSoundPlayer> m_player;
+    std::unique_ptr<MixingSoundPlayer> m_player;
 };
 
 // Skips a test without a sound server to record from, or fails it where one is required.
@@ -346,11 +346,11 @@ bool tst_SdlSound::realSound()
     m_recorder = std::make_unique<MonitorRecorder>();
     if (!m_recorder->start(sink, m_why))
         return false;
-    m_player = std::make_unique<SdlSoundPlayer>();
+    m_player = std::make_unique<MixingSoundPlayer>();
     m_player->preload({sound(QStringLiteral("Half.wav"))});
     m_player->warmUp();
     if (!QTest::qWaitFor([this] { return m_player->isDeviceOpen(); }, 10000)) {
-        m_why = QStringLiteral("the sound server answers, but SdlSoundPlayer opened no device");
+        m_why = QStringLiteral("the sound server answers, but MixingSoundPlayer opened no device");
         return false;
     }
     // A freshly opened stream can take a moment to start flowing: wait until a sound is heard.
@@ -598,7 +598,7 @@ void tst_SdlSound::deviceOpensAheadAndClosesAfterASilence()
     // An open device costs CPU even while it plays silence: a few seconds into a silence it is closed,
     // and SDL's audio subsystem with it.
     QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
-                              SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+                              MixingSoundPlayer::CloseAfterSilenceMs + 5000);
     QCOMPARE(SDL_WasInit(SDL_INIT_AUDIO), Uint32(0));
 
     // Warmed up, as by the pointer moving over a play screen, it opens before any sound is asked for,
@@ -608,12 +608,12 @@ void tst_SdlSound::deviceOpensAheadAndClosesAfterASilence()
     for (int i = 0; i < 4; ++i) {
         // Watched for half the time of silence that closes it: it must not close meanwhile.
         QVERIFY(
-            !QTest::qWaitFor([this] { return !m_player->isDeviceOpen(); }, SdlSoundPlayer::CloseAfterSilenceMs / 2));
+            !QTest::qWaitFor([this] { return !m_player->isDeviceOpen(); }, MixingSoundPlayer::CloseAfterSilenceMs / 2));
         m_player->warmUp();
     }
     HEAR_HALF_WHOLE();
     QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
-                              SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+                              MixingSoundPlayer::CloseAfterSilenceMs + 5000);
 
     // Closed, the next sound opens it again and is heard whole.
     HEAR_HALF_WHOLE();
@@ -643,7 +643,7 @@ void tst_SdlSound::hungServerCostsOnlySound()
     // The letter never starts; the silence that closes the device is counted from where it would
     // have ended.
     QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
-                              4000 + SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+                              4000 + MixingSoundPlayer::CloseAfterSilenceMs + 5000);
     m_player->play(sound(QStringLiteral("Middle.wav")));
     m_player->warmUp();
     QVERIFY(m_player->isSounding());

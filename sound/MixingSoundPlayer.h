@@ -21,13 +21,13 @@
 class SoundMixer;
 struct stat;
 
-class SdlSoundPlayer : public QObject, public SoundPlayer
+class MixingSoundPlayer : public QObject, public SoundPlayer
 {
     Q_OBJECT
 
 public:
-    explicit SdlSoundPlayer(QObject *parent = nullptr);
-    ~SdlSoundPlayer() override;
+    explicit MixingSoundPlayer(QObject *parent = nullptr);
+    ~MixingSoundPlayer() override;
 
     // Decodes the files ahead of need, so that the first play of each starts at once.
     void preload(const QStringList &fullPaths);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SdlSoundPlayer.h"
+#include "MixingSoundPlayer.h"
 
 #include "SoundMixer.h"
 
@@ -44,7 +44,7 @@ std::optional<QByteArray> readRegularFile(const QString &path, struct stat &stat
 
 } // namespace
 
-SdlSoundPlayer::FileStamp SdlSoundPlayer::stampOf(const struct stat &status)
+MixingSoundPlayer::FileStamp MixingSoundPlayer::stampOf(const struct stat &status)
 {
     FileStamp stamp;
     stamp.size = qint64(status.st_size);
@@ -55,17 +55,17 @@ SdlSoundPlayer::FileStamp SdlSoundPlayer::stampOf(const struct stat &status)
     return stamp;
 }
 
-SdlSoundPlayer::SdlSoundPlayer(QObject *parent)
+MixingSoundPlayer::MixingSoundPlayer(QObject *parent)
     : QObject(parent), m_mixer(std::make_shared<SoundMixer>()), m_device(std::make_unique<SoundDevice>(m_mixer))
 {
     m_closeTimer.setSingleShot(true);
     m_closeTimer.setInterval(CloseAfterSilenceMs);
-    connect(&m_closeTimer, &QTimer::timeout, this, &SdlSoundPlayer::onCloseTimer);
+    connect(&m_closeTimer, &QTimer::timeout, this, &MixingSoundPlayer::onCloseTimer);
 }
 
-SdlSoundPlayer::~SdlSoundPlayer() = default;
+MixingSoundPlayer::~MixingSoundPlayer() = default;
 
-std::shared_ptr<const DecodedSound> SdlSoundPlayer::sound(const QString &fullPath)
+std::shared_ptr<const DecodedSound> MixingSoundPlayer::sound(const QString &fullPath)
 {
     // One stat for each play; the file is read again only when it has changed.
     struct stat status
@@ -91,13 +91,13 @@ std::shared_ptr<const DecodedSound> SdlSoundPlayer::sound(const QString &fullPat
     return kept.sound;
 }
 
-void SdlSoundPlayer::preload(const QStringList &fullPaths)
+void MixingSoundPlayer::preload(const QStringList &fullPaths)
 {
     for (const QString &path : fullPaths)
         sound(path);
 }
 
-void SdlSoundPlayer::play(const QString &fullPath)
+void MixingSoundPlayer::play(const QString &fullPath)
 {
     std::shared_ptr<const DecodedSound> decoded = sound(fullPath);
     const bool sounds = decoded != nullptr;
@@ -108,23 +108,23 @@ void SdlSoundPlayer::play(const QString &fullPath)
         keepAwake();
 }
 
-void SdlSoundPlayer::warmUp()
+void MixingSoundPlayer::warmUp()
 {
     keepAwake();
 }
 
-bool SdlSoundPlayer::isSounding() const
+bool MixingSoundPlayer::isSounding() const
 {
     return m_mixer->isSounding();
 }
 
-void SdlSoundPlayer::keepAwake()
+void MixingSoundPlayer::keepAwake()
 {
     m_device->open();
     closeAfterSilence();
 }
 
-void SdlSoundPlayer::closeAfterSilence()
+void MixingSoundPlayer::closeAfterSilence()
 {
     // Counted from the end of what still sounds, as far as the player can tell from here.
     const std::int64_t toGoMs = m_mixer->framesToGo() * 1000 / DecodedSound::OutputRate;
@@ -132,7 +132,7 @@ void SdlSoundPlayer::closeAfterSilence()
                        + CloseAfterSilenceMs);
 }
 
-void SdlSoundPlayer::onCloseTimer()
+void MixingSoundPlayer::onCloseTimer()
 {
     // An open device keeps its thread waking many times a second even while it plays silence, so it
     // is closed a few seconds into every silence; the kept sounds stay decoded. A sound that started
