@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundDevice.h"
 
-#include "DecodedSound.h"
 #include "PulseOutput.h"
+#include "SdlOutput.h"
 #include "SoundMixer.h"
+#include "Wakeup.h"
 
 #include <QtDebug>
-
-#include <SDL.h>
-
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,14 +20,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// SDL's device (ALSA, where there is no sound server) has 256 frames (5.8 ms) of buffer: a sound's
-// start within a few milliseconds of the call.
-constexpr int BufferFrames = 256;
-// How often an open device is looked at: a sound server that went away leaves it stopped for good.
-constexpr std::chrono::seconds CheckOpenDeviceEvery{1};
-// How often the stream to the sound server is fed while nothing wakes its thread: well within the
-// quarter of a second it is written ahead.
-constexpr std::chrono::milliseconds FeedEvery{50};
 // After a failed open the device is tried again once it is wanted after this long, then after twice
 // as long, and so on: a server restarted later brings sound back, and a machine without any sound
 // device is not searched on every pointer move.
@@ -48,47 +35,25 @@ bool serverWanted()
     const char *driver = std::getenv("SDL_AUDIODRIVER");
     return !driver || !*driver || std::strstr(driver, "pulseaudio");
 }
-
-void setHintsOnce()
-{
-    // Set before any thread of ours can read them; SDL's hints are not safe to change while read.
-    static const bool set = [] {
-        // Without this SDL installs its own signal handlers, and the program would ignore SIGTERM.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pipwick");
-        // The sound server is played to without SDL; ALSA alone serves machines without a server. Not
-        // the drivers that SDL would try next (sndio, PipeWire's own, OSS): none serves a Debian desktop
-        // that the two miss, and each would be tried, and print its failure, on every machine without a
-        // server. The environment variable of the same name still wins.
-        SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa");
-        return true;
-    }();
-    Q_UNUSED(set);
-}
 } // namespace
 
 // Shared by the owner and the thread, so that a thread held up by a hung server can outlive its owner.
 struct SoundDevice::Worker
 {
     explicit Worker(std::shared_ptr<SoundMixer> playing) : mixer(std::move(playing)) {}
-    ~Worker() { ::close(wakeFd); }
 
     void run();
-    void wake() const { eventfd_write(wakeFd, 1); }
-    void waitForWake(int timeoutMs) const;
     void follow(bool open);
-    void openAll();
-    bool openServer(std::string &why);
-    bool openSdl(std::string &why);
-    void closeAll();
+    void openOutput();
+    bool tryOutput(std::unique_ptr<SoundOutput> candidate, std::string &why);
+    void closeOutput();
     bool givingUp();
-    static void fill(void *worker, std::uint8_t *stream, int length);
 
     const std::shared_ptr<SoundMixer> mixer;
     std::atomic<State> state{State::Closed};
-    const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    Wakeup wakeup;
 
-    // Guarded by mutex, which is never held across a call into SDL or the sound server.
+    // Guarded by mutex, which is never held across a call into an output.
     std::mutex mutex;
     std::condition_variable finished;
     bool wanted = false;
@@ -97,18 +62,14 @@ struct SoundDevice::Worker
     Clock::time_point retryAt;
 
     // The thread's own.
-    std::unique_ptr<PulseOutput> server;
-    bool initialised = false;
-    SDL_AudioDeviceID device = 0;
+    std::unique_ptr<SoundOutput> output;
     bool failing = false;
     Clock::duration retryAfter = FirstRetryAfter;
-    // SDL's audio thread's own while the device is open: the next frame it mixes.
-    std::int64_t next = 0;
 };
 
 SoundDevice::SoundDevice(std::shared_ptr<SoundMixer> mixer) : m_worker(std::make_shared<Worker>(std::move(mixer)))
 {
-    setHintsOnce();
+    SdlOutput::setHintsOnce();
     m_thread = std::thread([worker = m_worker] { worker->run(); });
 }
 
@@ -116,7 +77,7 @@ SoundDevice::~SoundDevice()
 {
     std::unique_lock lock(m_worker->mutex);
     m_worker->stop = true;
-    m_worker->wake();
+    m_worker->wakeup.wake();
     // A device that cannot close because its server hangs is left to its thread, which owns what it
     // uses; the program ends without it.
     const bool closed = m_worker->finished.wait_for(lock, StopWaitsAtMost, [this] { return m_worker->done; });
@@ -136,7 +97,7 @@ void SoundDevice::open()
     if (m_worker->state == State::Failed && Clock::now() < m_worker->retryAt)
         return;
     if (!wasWanted || m_worker->state == State::Failed)
-        m_worker->wake();
+        m_worker->wakeup.wake();
 }
 
 void SoundDevice::close()
@@ -145,26 +106,17 @@ void SoundDevice::close()
     if (!m_worker->wanted)
         return;
     m_worker->wanted = false;
-    m_worker->wake();
+    m_worker->wakeup.wake();
 }
 
 void SoundDevice::soundAsked()
 {
-    m_worker->wake();
+    m_worker->wakeup.wake();
 }
 
 SoundDevice::State SoundDevice::state() const
 {
     return m_worker->state;
-}
-
-void SoundDevice::Worker::waitForWake(int timeoutMs) const
-{
-    pollfd woken{wakeFd, POLLIN, 0};
-    if (::poll(&woken, 1, timeoutMs) > 0) {
-        eventfd_t count;
-        eventfd_read(wakeFd, &count);
-    }
 }
 
 bool SoundDevice::Worker::givingUp()
@@ -184,21 +136,17 @@ void SoundDevice::Worker::run()
             open = wanted;
         }
         follow(open);
-        if (server) {
-            if (!server->serve(FeedEvery)) {
-                // The server went away under the open stream: start again from nothing when the device
-                // is next wanted, by which time a server that was restarted is there again.
-                closeAll();
-                std::lock_guard lock(mutex);
-                wanted = false;
-            }
-        } else if (device != 0) {
-            waitForWake(int(std::chrono::milliseconds(CheckOpenDeviceEvery).count()));
-        } else {
-            waitForWake(-1);
+        if (!output) {
+            wakeup.wait();
+        } else if (!output->serve()) {
+            // The server or the device went away under the open output: start again from nothing when
+            // the device is next wanted, by which time a server that was restarted is there again.
+            closeOutput();
+            std::lock_guard lock(mutex);
+            wanted = false;
         }
     }
-    closeAll();
+    closeOutput();
     std::lock_guard lock(mutex);
     done = true;
     finished.notify_all();
@@ -206,52 +154,25 @@ void SoundDevice::Worker::run()
 
 void SoundDevice::Worker::follow(bool open)
 {
-    if (device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) {
-        // The server went away under SDL's open device: start again from nothing.
-        closeAll();
-    }
-    if (open)
-        openAll();
-    else if (server || device != 0 || initialised)
-        closeAll();
+    if (open && !output)
+        openOutput();
+    else if (!open && output)
+        closeOutput();
 }
 
-bool SoundDevice::Worker::openServer(std::string &why)
+bool SoundDevice::Worker::tryOutput(std::unique_ptr<SoundOutput> candidate, std::string &why)
 {
-    server = std::make_unique<PulseOutput>(*mixer, wakeFd);
-    if (server->open([this] { return givingUp(); }, why))
+    std::string failed;
+    if (candidate->open([this] { return givingUp(); }, failed)) {
+        output = std::move(candidate);
         return true;
-    server.reset();
+    }
+    why += (why.empty() ? "" : "; ") + failed;
     return false;
 }
 
-bool SoundDevice::Worker::openSdl(std::string &why)
+void SoundDevice::Worker::openOutput()
 {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        initialised = true;
-        SDL_AudioSpec want{};
-        want.freq = DecodedSound::OutputRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = BufferFrames;
-        want.callback = &Worker::fill;
-        want.userdata = this;
-        SDL_AudioSpec have{};
-        next = 0;
-        // No changes allowed: SDL converts to whatever the device wants, so the kept sounds always
-        // match it.
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    }
-    if (device != 0)
-        return true;
-    why = SDL_GetError();
-    return false;
-}
-
-void SoundDevice::Worker::openAll()
-{
-    if (server || device != 0)
-        return;
     if (failing) {
         std::lock_guard lock(mutex);
         if (Clock::now() < retryAt)
@@ -259,31 +180,23 @@ void SoundDevice::Worker::openAll()
     }
     state = State::Opening;
     std::string why;
-    if (serverWanted() && openServer(why)) {
-        failing = false;
-        state = State::Open;
-        return;
-    }
-    if (givingUp()) {
+    bool opened = serverWanted() && tryOutput(std::make_unique<PulseOutput>(*mixer, wakeup), why);
+    if (!opened && givingUp()) {
         // Closed, or the program ends, while a server that does not answer was waited for.
         state = State::Closed;
         return;
     }
-    std::string sdlWhy;
-    if (openSdl(sdlWhy)) {
+    opened = opened || tryOutput(std::make_unique<SdlOutput>(*mixer, wakeup), why);
+    if (opened) {
         failing = false;
-        // It plays silence while nothing sounds; it is closed a few seconds into a silence.
-        SDL_PauseAudioDevice(device, 0);
         state = State::Open;
         return;
     }
     // Said once for each run of failures; the plays meanwhile are silent without a word.
     if (!failing)
-        qWarning("Pipwick: no sound: %s%s%s", why.c_str(), why.empty() ? "" : "; ", sdlWhy.c_str());
-    const bool retried = failing;
+        qWarning("Pipwick: no sound: %s", why.c_str());
+    retryAfter = failing ? std::min<Clock::duration>(2 * retryAfter, LongestRetryAfter) : FirstRetryAfter;
     failing = true;
-    closeAll();
-    retryAfter = retried ? std::min<Clock::duration>(2 * retryAfter, LongestRetryAfter) : FirstRetryAfter;
     {
         std::lock_guard lock(mutex);
         retryAt = Clock::now() + retryAfter;
@@ -291,27 +204,10 @@ void SoundDevice::Worker::openAll()
     state = State::Failed;
 }
 
-void SoundDevice::Worker::closeAll()
+void SoundDevice::Worker::closeOutput()
 {
-    server.reset();
-    // Closing waits for SDL's audio thread, so nothing of the mixer runs on it afterwards.
-    if (device != 0)
-        SDL_CloseAudioDevice(device);
-    device = 0;
-    if (initialised)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    initialised = false;
-    if (!failing)
-        state = State::Closed;
-}
-
-void SoundDevice::Worker::fill(void *userdata, std::uint8_t *stream, int length)
-{
-    auto *worker = static_cast<Worker *>(userdata);
-    const int frames = length / int(sizeof(std::int16_t));
-    // What SDL asks for now is heard a buffer later: a new sound starts right here.
-    worker->mixer->take(Clock::now(), worker->next);
-    worker->mixer->mix(worker->next, reinterpret_cast<std::int16_t *>(stream), frames);
-    worker->next += frames;
-    worker->mixer->played(worker->next);
+    if (!output)
+        return;
+    output.reset();
+    state = State::Closed;
 }
