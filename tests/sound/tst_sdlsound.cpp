@@ -6,13 +6,9 @@
 #include "MixingSoundPlayer.h"
 #include "WavFiles.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,7 +19,6 @@
 #include <csignal>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -46,7 +41,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// Records the monitor of a sink, as 16-bit mono samples at 44.1 kHz, for as long as it lives.
+// Records the monitor of a sink, as 16-bit mono samples at the output rate, for as long as it lives.
 class MonitorRecorder
 {
 public:
@@ -54,7 +49,7 @@ public:
     {
         m_parec.setProgram(QStringLiteral("parec"));
         m_parec.setArguments({QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
-                              QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                              QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(Rate),
                               QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
         m_parec.setProcessChannelMode(QProcess::SeparateChannels);
         QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] { drain(); });
@@ -313,10 +308,6 @@ void tst_SdlSound::initTestCase()
     writeFile(sound(QStringLiteral("Half22k.wav")), WavFiles::toneIn(440, 0.5, 22050, 1, 16));
     writeFile(sound(QStringLiteral("Half8bit48k.wav")), WavFiles::toneIn(440, 0.5, 48000, 1, 8));
     writeFile(sound(QStringLiteral("Quiet.wav")), WavFiles::header(Rate * 2) + QByteArray(Rate * 2, '\0'));
-    writeFile(sound(QStringLiteral("Preloaded.wav")), WavFiles::tone(880, 0.4));
-    // The folder that is preloaded also holds things that only look like sounds.
-    writeFile(sound(QStringLiteral("Noise.wav")), QByteArray(4096, '\x5A'));
-    QCOMPARE(::mkfifo(QFile::encodeName(sound(QStringLiteral("Pipe.wav"))).constData(), 0600), 0);
 }
 
 bool tst_SdlSound::realSound()
