@@ -3,57 +3,8 @@
 
 #include "SoundMixer.h"
 
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <limits>
-#include <optional>
-
-namespace {
-
-// The whole of a regular file and its status at the time it was read; nothing for anything else.
-// Never waits: a pipe or device of that name is opened without blocking and then turned down.
-std::optional<QByteArray> readRegularFile(const QString &path, struct stat &status)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= std::numeric_limits<int>::max()) {
-        QByteArray read(qsizetype(status.st_size), Qt::Uninitialized);
-        qsizetype done = 0;
-        while (done < read.size()) {
-            const ssize_t got = ::read(fd, read.data() + done, std::size_t(read.size() - done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            done += got;
-        }
-        read.truncate(done);
-        bytes = std::move(read);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-} // namespace
-
-MixingSoundPlayer::FileStamp MixingSoundPlayer::stampOf(const struct stat &status)
-{
-    FileStamp stamp;
-    stamp.size = qint64(status.st_size);
-    stamp.modified = qint64(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    stamp.changed = qint64(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
-    stamp.inode = quint64(status.st_ino);
-    stamp.device = quint64(status.st_dev);
-    return stamp;
-}
 
 MixingSoundPlayer::MixingSoundPlayer(QObject *parent)
     : QObject(parent), m_mixer(std::make_shared<SoundMixer>()), m_device(std::make_unique<SoundDevice>(m_mixer))
@@ -67,21 +18,18 @@ MixingSoundPlayer::~MixingSoundPlayer() = default;
 
 std::shared_ptr<const DecodedSound> MixingSoundPlayer::sound(const QString &fullPath)
 {
-    // One stat for each play; the file is read again only when it has changed.
-    struct stat status
-    {
-    };
-    if (::stat(QFile::encodeName(fullPath).constData(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    // One look at the file for each play; it is read again only when it has changed.
+    const std::optional<FileStamp> stamp = FileStamp::of(fullPath);
+    if (!stamp) {
         m_kept.remove(fullPath);
         return nullptr;
     }
     const auto found = m_kept.constFind(fullPath);
-    if (found != m_kept.constEnd() && found->stamp == stampOf(status))
+    if (found != m_kept.constEnd() && found->stamp == *stamp)
         return found->sound;
 
     Kept kept;
-    if (const std::optional<QByteArray> bytes = readRegularFile(fullPath, status)) {
-        kept.stamp = stampOf(status);
+    if (const std::optional<QByteArray> bytes = FileStamp::read(fullPath, kept.stamp)) {
         DecodedSound decoded = DecodedSound::fromWav(*bytes);
         // A header that promises samples it does not have decodes to nothing: nothing to play.
         if (!decoded.samples.empty())

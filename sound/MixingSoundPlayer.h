@@ -8,6 +8,7 @@
 #pragma once
 
 #include "DecodedSound.h"
+#include "FileStamp.h"
 #include "SoundDevice.h"
 #include "SoundPlayer.h"
 
@@ -19,7 +20,6 @@
 #include <memory>
 
 class SoundMixer;
-struct stat;
 
 class MixingSoundPlayer : public QObject, public SoundPlayer
 {
@@ -42,24 +42,14 @@ public:
     bool isSounding() const;
 
 private:
-    // What a file was when it was decoded: a file that differs in any of these is read again.
-    struct FileStamp
-    {
-        qint64 size = -1;
-        qint64 modified = 0;
-        qint64 changed = 0;
-        quint64 inode = 0;
-        quint64 device = 0;
-        bool operator==(const FileStamp &) const = default;
-    };
     struct Kept
     {
+        // As the file was when it was decoded.
         FileStamp stamp;
         // Null for a file that cannot be played.
         std::shared_ptr<const DecodedSound> sound;
     };
 
-    static FileStamp stampOf(const struct stat &status);
     std::shared_ptr<const DecodedSound> sound(const QString &fullPath);
     void keepAwake();
     void closeAfterSilence();
