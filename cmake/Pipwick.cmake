@@ -46,7 +46,8 @@ if(PIPWICK_SANITIZE OR PIPWICK_SANITIZE_THREAD)
 endif()
 
 # The toolkit's headers are most of what every file compiles: they are precompiled once a library
-# (drill has Qt Core alone; the others share the one made for media) and once for all the tests.
+# (drill has Qt Core alone; sound, whose files need few of them, has none; the others share the one
+# made for media) and once for each of the two test support libraries.
 option(PIPWICK_PCH "Precompile the Qt headers" ON)
 function(pipwick_precompile target)
     if(NOT PIPWICK_PCH)

@@ -162,9 +162,3 @@ void SoundMixer::played(std::int64_t played)
         voice = Voice{};
     }
 }
-
-bool SoundMixer::soundsFrom(std::int64_t from) const
-{
-    return std::any_of(m_voices.begin(), m_voices.end(),
-                       [from](const Voice &voice) { return voice.request && voice.end() > from; });
-}

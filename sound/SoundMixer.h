@@ -55,8 +55,6 @@ public:
     void mix(std::int64_t from, std::int16_t *out, int frames) const;
     // The output has played every frame before `played`: sounds that end before it are handed back.
     void played(std::int64_t played);
-    // True while any sound, or the fade of one, has frames from `from` on.
-    bool soundsFrom(std::int64_t from) const;
 
 private:
     struct Request
