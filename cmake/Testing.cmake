@@ -7,7 +7,8 @@
 # SESSION     the test gets a private X display and PulseAudio server whose only output is a null sink
 #             (scripts/virtual-session.sh), so tests side by side never see each other's windows or hear
 #             each other. Where Xvfb or PulseAudio is missing it is skipped, or fails under
-#             PIPWICK_REQUIRE_REAL (which the test presets set).
+#             PIPWICK_REQUIRE_REAL (which the test presets set). A script that finds a tool missing exits
+#             with 77 to say it was skipped, and fails instead under PIPWICK_REQUIRE_REAL.
 # BUSY        it keeps the processors busy for long, and its waits are generous: it runs at a lower
 #             priority than the others, and neither it nor its sound server may raise a thread's.
 # LISTENING   it judges real sound by its timing: label "listening", which the test presets run apart,
@@ -49,8 +50,12 @@ function(pipwick_test name)
         list(APPEND _labels listening)
     endif()
     add_test(NAME ${name} COMMAND ${_command})
-    set_tests_properties(${name} PROPERTIES LABELS "${_labels}" SKIP_RETURN_CODE 77
-                         TIMEOUT ${_test_TIMEOUT})
+    set_tests_properties(${name} PROPERTIES LABELS "${_labels}" TIMEOUT ${_test_TIMEOUT})
+    if(_test_SESSION OR _test_BUSY OR _test_BACKGROUND)
+        # A script says with 77 that what it needs is not installed; a bare QTest program's exit code
+        # counts its failures.
+        set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
     if(_test_COST)
         set_tests_properties(${name} PROPERTIES COST ${_test_COST})
     endif()
