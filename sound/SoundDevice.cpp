@@ -209,5 +209,8 @@ void SoundDevice::Worker::closeOutput()
     if (!output)
         return;
     output.reset();
+    // A sound cut short by a server that went away must not sound again, out of place, once a new
+    // output's timeline reaches the frames where it stood on the old one.
+    mixer->stopped();
     state = State::Closed;
 }

@@ -162,3 +162,8 @@ void SoundMixer::played(std::int64_t played)
         voice = Voice{};
     }
 }
+
+void SoundMixer::stopped()
+{
+    played(INT64_MAX);
+}
