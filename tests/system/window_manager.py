@@ -257,15 +257,24 @@ def start_window_manager(name):
 
 
 def restore(game, desk, screen):
-    """Un-maximises a play screen with a double click on its title bar, as a child does by accident."""
-    x, y, w, _ = game.geometry(screen)
-    extents = desk.prop(screen, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
-    title_y = y - (extents[2] // 2 if len(extents) == 4 else 10)
-    for _ in range(2):
-        game.click(x + w // 2, title_y)
-    game.wait(lambda: not {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} & desk.states(screen), 10,
-              "the play screen to be restored")
-    game.settle(screen)
+    """Un-maximises a play screen as a taskbar's menu or a keyboard shortcut does: one request to the
+    window manager to take both maximised states away (EWMH's _NET_WM_STATE), then waits until it has
+    done so and the program has taken its new size. Not with a double click on the title bar: xfwm4
+    counts the clicks for a quarter of a second by its own clock from the moment it reads the first, so
+    on a busy machine it can miss a second click that reached it at once, and take the two for one."""
+    maximised = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
+    if not maximised <= desk.states(screen):
+        raise Failed(f"the play screen did not open maximised (its states: {sorted(desk.states(screen))})")
+    remove, from_a_taskbar = 0, 2
+    game.root.send_event(
+        xevent.ClientMessage(window=screen, client_type=desk.atom("_NET_WM_STATE"),
+                             data=(32, [remove, desk.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                        desk.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), from_a_taskbar, 0])),
+        event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    game.d.sync()
+    game.wait(lambda: not maximised & desk.states(screen), 10, "the window manager to restore the play screen")
+    # Its frame and allowed actions change with the state, and the program lays the window out anew.
+    desk.sync(screen)
 
 
 def wrong_answer(game, screen):
