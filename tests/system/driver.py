@@ -167,6 +167,34 @@ class Gone(Exception):
     """The program ended."""
 
 
+def answers_ping(d, window, timeout, running=lambda: None):
+    """Sends the window manager's ping to a window and waits for its program's answer; returns whether
+    it came within the timeout. The answers come to the root window, whose structure the connection must
+    watch; running() is called while waiting, to raise when the program is gone."""
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    net_wm_ping = d.intern_atom("_NET_WM_PING")
+    stamps = set()
+    deadline = time.monotonic() + timeout
+    resend = 0.0
+    while time.monotonic() < deadline:
+        # Ping again every few seconds: any answer shows the event loop runs.
+        if time.monotonic() >= resend:
+            stamp = (int(time.monotonic() * 1000) + len(stamps)) & 0x7FFFFFFF
+            stamps.add(stamp)
+            window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
+                                                   data=(32, [net_wm_ping, stamp, window.id, 0, 0])))
+            d.sync()
+            resend = time.monotonic() + 2.0
+        while d.pending_events():
+            e = d.next_event()
+            if e.type == X.ClientMessage and e.client_type == protocols:
+                if e.data[1][0] == net_wm_ping and e.data[1][1] in stamps:
+                    return True
+        running()
+        time.sleep(0.002)
+    return False
+
+
 class Program:
     """The real program, started alone or under a tracer, on the X display of its environment; what it
     prints is kept for the report."""
@@ -304,30 +332,12 @@ class Program:
 
     def ping(self, window, timeout=15.0):
         """Sends the window manager's ping to a window of the program and waits for the answer, which
-        the program gives from its event loop once it has handled everything sent before."""
-        protocols = self.d.intern_atom("WM_PROTOCOLS")
-        net_wm_ping = self.d.intern_atom("_NET_WM_PING")
-        stamps = set()
-        deadline = time.monotonic() + timeout
-        resend = 0.0
-        while time.monotonic() < deadline:
-            # Ping again every few seconds: any answer shows the event loop runs.
-            if time.monotonic() >= resend:
-                stamp = (int(time.monotonic() * 1000) + len(stamps)) & 0x7FFFFFFF
-                stamps.add(stamp)
-                window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
-                                                       data=(32, [net_wm_ping, stamp, window.id, 0, 0])))
-                self.d.sync()
-                resend = time.monotonic() + 2.0
-            while self.d.pending_events():
-                e = self.d.next_event()
-                if e.type == X.ClientMessage and e.client_type == protocols:
-                    if e.data[1][0] == net_wm_ping and e.data[1][1] in stamps:
-                        return
+        the program gives from its event loop as it reads the ping, after what came before."""
+        def running():
             if not self.alive():
                 raise Gone(f"the program ended (exit {self.proc.returncode}) while pinged")
-            time.sleep(0.002)
-        raise AssertionError(f"the program did not answer for {timeout} s; windows: {self.titles()}")
+        if not answers_ping(self.d, window, timeout, running):
+            raise AssertionError(f"the program did not answer for {timeout} s; windows: {self.titles()}")
 
     # -- input
 
@@ -411,9 +421,12 @@ class Program:
     # -- keeping in step
 
     def settle(self, window, timeout=15.0):
-        """Waits until the program has handled everything sent so far: it answers the window manager's
-        ping from its event loop, after what came before."""
-        self.ping(window, timeout)
+        """Waits until the program has handled everything sent so far. It answers the window manager's
+        ping as soon as it reads it, before it hands what it read with it on to its windows; a second
+        ping, sent once the first is answered, is read only after that, and after what the windows then
+        queued for themselves."""
+        for _ in range(2):
+            self.ping(window, timeout)
 
     def drain(self):
         while self.d.pending_events():
