@@ -195,6 +195,19 @@ def answers_ping(d, window, timeout, running=lambda: None):
     return False
 
 
+def settled(window_id, timeout=15.0):
+    """For a shell script: whether the program that owns a window of $DISPLAY has handled everything it
+    was sent so far, as Program.settle waits for it."""
+    d = xdisplay.Display()
+    try:
+        d.set_error_handler(lambda error, request: None)
+        d.screen().root.change_attributes(event_mask=X.StructureNotifyMask)
+        window = d.create_resource_object("window", window_id)
+        return all(answers_ping(d, window, timeout) for _ in range(2))
+    finally:
+        d.close()
+
+
 class Program:
     """The real program, started alone or under a tracer, on the X display of its environment; what it
     prints is kept for the report."""
