@@ -133,7 +133,9 @@ class Desktop:
     # -- what each window offers
 
     def check_design(self, window, kind):
-        """The window's actions and taskbar entry against the design's table."""
+        """The window's actions and taskbar entry against the design's table, once the window manager has
+        set them: it may do so after it maps the window, and again as the program answers."""
+        self.sync(window)
         given, in_taskbar = DESIGN[kind]
         if kind != "backdrop" and "MAXIMIZED_VERT" not in self.states(window):
             self.check_fits(window, kind)
@@ -197,15 +199,17 @@ class Desktop:
 
     def minimise(self, window):
         """Asks the window manager to minimise the window, as a taskbar or a command does (ICCCM's
-        WM_CHANGE_STATE, IconicState)."""
+        WM_CHANGE_STATE, IconicState), and waits until it has done so and the program has answered: before
+        that, the window is shown only because nothing has happened to it yet."""
         self.game.root.send_event(
             xevent.ClientMessage(window=window, client_type=self.atom("WM_CHANGE_STATE"), data=(32, [3, 0, 0, 0, 0])),
             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self.game.d.sync()
+        self.sync(window)
 
     def comes_back(self, window, kind, timeout=5.0):
         """Waits until the window is shown and not minimised (ICCCM's state normal, EWMH's not hidden), and
-        stays so for a moment."""
+        is still so once the window manager and the program have handled all that came with it."""
         timeline = []
 
         def shown():
@@ -216,12 +220,14 @@ class Desktop:
         begun = time.monotonic()
         try:
             self.game.wait(shown, timeout, f"the {kind} to come back")
-            time.sleep(0.3)
-            self.game.wait(shown, 1, f"the {kind} to stay")
-            return True
         except TimeoutError:
             self.fail(f"the {kind} stayed minimised: (seconds, (WM_STATE, shown, hidden)) {timeline}")
             return False
+        self.sync(window)
+        if not shown():
+            self.fail(f"the {kind} came back, then went again: (seconds, (WM_STATE, shown, hidden)) {timeline}")
+            return False
+        return True
 
 
 def start_window_manager(name):
@@ -296,7 +302,6 @@ def scenario(desk, program, shots):
     game = desk.game
     # The introduction's window.
     splash = game.wait_for_title(SPLASH, 15)
-    game.settle(splash)
     desk.check_design(splash, "splash")
     desk.check_centred(splash, "splash")
 
@@ -328,7 +333,6 @@ def scenario(desk, program, shots):
                                os.path.join(shots, f"wm-{desk.wm}-play-screen.png"))
     game.alt("x")
     box = game.expect_box(QUIT_GAME, "Alt+X after a click on the backdrop")
-    game.settle(box)
     desk.check_design(box, "message box")
     # A message box: a click beside it, and it still answers (Escape is No: the game goes on).
     desk.click_backdrop_beside(box, "message box", backdrop)
@@ -339,7 +343,6 @@ def scenario(desk, program, shots):
     game.focus(single)
     game.alt("q")
     chooser = game.wait_for_title(FONT, 10)
-    game.settle(chooser)
     desk.check_design(chooser, "font chooser")
     game.key("Escape")
     game.wait(lambda: not game.is_shown(chooser), 10, "the font chooser to close")
@@ -386,7 +389,6 @@ def scenario(desk, program, shots):
     game.alt("2")
     game.alt("p")
     blue = game.wait_for_title(BLUE_TURN, 10)
-    game.settle(blue)
     desk.check_design(blue, "message box")
     # The team screen's first box stands over the backdrop alone.
     desk.click_backdrop_beside(blue, "\"BLUE TEAM'S TURN\" box", backdrop)
@@ -413,8 +415,14 @@ def scenario(desk, program, shots):
     game.focus(confirm)
     game.key("Return")
     game.wait(lambda: not game.is_shown(menu), 10, "the menu to close")
-    time.sleep(0.5)
-    if game.alive():
+    # Whether the program runs on or ends shows once it has handled the answer, and the window manager
+    # what the program then asked of it.
+    try:
+        desk.sync(about)
+        running = True
+    except Gone:
+        running = False
+    if running:
         if not game.is_shown(about) or desk.wm_state(about) != 1:
             desk.fail("after quitting, the program runs on with its About box out of sight")
         game.focus(about)
