@@ -72,9 +72,9 @@ def failed(game, failure):
     if not isinstance(failure, Failed):
         traceback.print_exc()
     output = game.report()
+    where = f"windows {game.titles()}; {game.focus_report()}" if game.alive() else "windows gone"
     game.stop()
-    return Failed(f"{failure}; windows {game.titles() if game.alive() else 'gone'}"
-                  + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else ""))
+    return Failed(f"{failure}; {where}" + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else ""))
 
 
 def require_session(sound=False, tools=()):
@@ -342,6 +342,22 @@ class Program:
         """The window that the window manager says is active, or None."""
         prop = self.root.get_full_property(self.active_atom, Xatom.WINDOW)
         return prop.value[0] if prop and len(prop.value) and prop.value[0] else None
+
+    def focus_report(self):
+        """Which window the window manager says is active and which has the keys, for a failure's report:
+        a key that went astray went where the keys are."""
+        def named(window):
+            try:
+                return f"{window.get_wm_name()!r} ({hex(window.id)})"
+            except Exception:
+                return hex(window.id)
+        try:
+            active = self.active()
+            keys = self.d.get_input_focus().focus
+            return (f"active: {named(self.d.create_resource_object('window', active)) if active else None}; "
+                    f"keys: {keys if isinstance(keys, int) else named(keys)}")
+        except Exception as error:
+            return f"focus unknown ({error})"
 
     def ping(self, window, timeout=15.0):
         """Sends the window manager's ping to a window of the program and waits for the answer, which
