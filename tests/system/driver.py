@@ -232,6 +232,7 @@ class Program:
         # Windows come and go under our feet; a request about one that just went is no failure.
         self.d.set_error_handler(lambda error, request: None)
         self.root = self.d.screen().root
+        self._probe = None
         # Structure notify on the root also brings the program's answers to window-manager pings.
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
         self.d.sync()
@@ -336,12 +337,45 @@ class Program:
                                                   data=(32, [2, X.CurrentTime, 0, 0, 0])),
                              event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self.d.sync()
-        self.wait(lambda: self.active() == window.id, 10, "the window manager to activate the window")
+        # The window may be active already, with a focus the window manager is still to give elsewhere on
+        # its way (a window the program itself activated): only once the manager has handled the request
+        # does the window's being active say anything. Then, it may call it active before the window has
+        # taken the keys.
+        self.sync_window_manager()
+        self.wait(lambda: self.active() == window.id and self.has_keys(window), 10,
+                  "the window manager to activate the window and give it the keys")
+
+    def sync_window_manager(self, timeout=30.0):
+        """Waits until the window manager has handled everything sent before: it answers a request for
+        the frame of a window (an unmapped one of the driver's own) in its turn."""
+        if self._probe is None:
+            self._probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+        extents = self.d.intern_atom("_NET_FRAME_EXTENTS")
+        self._probe.delete_property(extents)
+        self.root.send_event(xevent.ClientMessage(window=self._probe,
+                                                  client_type=self.d.intern_atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                                  data=(32, [0, 0, 0, 0, 0])),
+                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.d.sync()
+        self.wait(lambda: self._probe.get_full_property(extents, Xatom.CARDINAL), timeout,
+                  "the window manager to answer")
 
     def active(self):
         """The window that the window manager says is active, or None."""
         prop = self.root.get_full_property(self.active_atom, Xatom.WINDOW)
         return prop.value[0] if prop and len(prop.value) and prop.value[0] else None
+
+    def has_keys(self, window):
+        """Whether the X server gives the keys to the window, or to a window inside it."""
+        try:
+            focus = self.d.get_input_focus().focus
+            while not isinstance(focus, int) and focus.id != self.root.id:
+                if focus.id == window.id:
+                    return True
+                focus = focus.query_tree().parent
+        except XError:
+            pass
+        return False
 
     def focus_report(self):
         """Which window the window manager says is active and which has the keys, for a failure's report:

@@ -114,20 +114,6 @@ def middle(game, window):
     return x + w // 2, y + h // 2
 
 
-def has_focus(game, window):
-    focus = game.d.get_input_focus().focus
-    while focus and not isinstance(focus, int):
-        if focus.id == window.id:
-            return True
-        try:
-            focus = focus.query_tree().parent
-        except Exception:
-            return False
-        if focus.id == game.root.id:
-            return False
-    return False
-
-
 def log_out(game, ask=True):
     """Shutdown, With Checkpoint, in xsm's window; the session name typed, and the interaction style
     left at Any or set to None."""
@@ -166,7 +152,7 @@ def log_out(game, ask=True):
     game.move(*middle(game, rows[0][-1]))
     dialog.set_input_focus(X.RevertToParent, X.CurrentTime)
     game.d.sync()
-    game.wait(lambda: has_focus(game, dialog), 10, "the focus on xsm's shutdown dialog")
+    game.wait(lambda: game.has_keys(dialog), 10, "the focus on xsm's shutdown dialog")
     for letter in "Default":
         game.key(letter, ("Shift_L",) if letter.isupper() else ())
     game.key("Return")

@@ -69,9 +69,6 @@ class Desktop:
         self.atom = d.intern_atom
         self.failures = []
         self.notes = []
-        # An unmapped window of the test's own, whose frame the window manager is asked about to keep in
-        # step with it.
-        self.probe = game.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
 
     def prop(self, window, name, kind=Xatom.ATOM):
         try:
@@ -113,17 +110,9 @@ class Desktop:
     def sync(self, window):
         """Waits until the window manager has handled everything sent before (a click, say), and the
         program everything the window manager then asked of it, and the window manager again what the
-        program answered (the focus it took). The window manager answers a frame request in its turn."""
+        program answered (the focus it took)."""
         for _ in range(2):
-            extents = self.atom("_NET_FRAME_EXTENTS")
-            self.probe.delete_property(extents)
-            self.game.root.send_event(
-                xevent.ClientMessage(window=self.probe, client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
-                                     data=(32, [0, 0, 0, 0, 0])),
-                event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-            self.d.sync()
-            self.game.wait(lambda: self.prop(self.probe, "_NET_FRAME_EXTENTS", Xatom.CARDINAL), 30,
-                           "the window manager to answer")
+            self.game.sync_window_manager()
             self.game.settle(window)
 
     def fail(self, what):
