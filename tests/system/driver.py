@@ -50,6 +50,11 @@ LIGHT_GREY = (0xC0, 0xC0, 0xC0)
 BARE_BACKGROUND = (300, 20)
 # The middle of the first answer's text on both play screens ("1)  x" at 360, 1320 twips).
 FIRST_ANSWER = (40, 103)
+# How long a test waits for the program to do what it was asked before it gives up on it. The sanitizer
+# build takes half a second to put up a message box on a quiet machine (the toolkit looks its buttons'
+# icons up file by file, and every allocation is traced), and has taken forty beside a build of the same
+# priority. What a test waits for it sees as soon as it comes: only a failure waits this long.
+PATIENCE = 60.0
 
 
 def game_files():
@@ -195,7 +200,7 @@ def answers_ping(d, window, timeout, running=lambda: None):
     return False
 
 
-def settled(window_id, timeout=15.0):
+def settled(window_id, timeout=PATIENCE):
     """For a shell script: whether the program that owns a window of $DISPLAY has handled everything it
     was sent so far, as Program.settle waits for it."""
     d = xdisplay.Display()
@@ -303,7 +308,7 @@ class Program:
     def alive(self):
         return self.proc.poll() is None
 
-    def wait(self, condition, timeout=10.0, what="condition"):
+    def wait(self, condition, timeout=PATIENCE, what="condition"):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if not self.alive():
@@ -314,7 +319,7 @@ class Program:
             time.sleep(0.02)
         raise TimeoutError(f"timed out waiting for {what}; windows: {self.titles()}")
 
-    def wait_for_title(self, title, timeout=10.0):
+    def wait_for_title(self, title, timeout=PATIENCE):
         def find():
             for w, t in self.windows():
                 if t == title:
@@ -322,7 +327,7 @@ class Program:
             return None
         return self.wait(find, timeout, f"a window titled {title!r}")
 
-    def wait_until_gone(self, title, timeout=10.0):
+    def wait_until_gone(self, title, timeout=PATIENCE):
         self.wait(lambda: title not in self.titles(), timeout, f"{title!r} to close")
 
     def focus(self, window):
@@ -342,7 +347,7 @@ class Program:
         # does the window's being active say anything. Then, it may call it active before the window has
         # taken the keys.
         self.sync_window_manager()
-        self.wait(lambda: self.active() == window.id and self.has_keys(window), 10,
+        self.wait(lambda: self.active() == window.id and self.has_keys(window), PATIENCE,
                   "the window manager to activate the window and give it the keys")
 
     def sync_window_manager(self, timeout=30.0):
@@ -393,7 +398,7 @@ class Program:
         except Exception as error:
             return f"focus unknown ({error})"
 
-    def ping(self, window, timeout=15.0):
+    def ping(self, window, timeout=PATIENCE):
         """Sends the window manager's ping to a window of the program and waits for the answer, which
         the program gives from its event loop as it reads the ping, after what came before."""
         def running():
@@ -483,7 +488,7 @@ class Program:
 
     # -- keeping in step
 
-    def settle(self, window, timeout=15.0):
+    def settle(self, window, timeout=PATIENCE):
         """Waits until the program has handled everything sent so far. It answers the window manager's
         ping as soon as it reads it, before it hands what it read with it on to its windows; a second
         ping, sent once the first is answered, is read only after that, and after what the windows then
@@ -495,7 +500,7 @@ class Program:
         while self.d.pending_events():
             self.d.next_event()
 
-    def wait_for_window(self, title, timeout=10.0):
+    def wait_for_window(self, title, timeout=PATIENCE):
         window = self.wait_for_title(title, timeout)
         self.focus(window)
         self.settle(window)
@@ -510,7 +515,7 @@ class Program:
     def failure_reports(self):
         return [w for w, t in self.boxes() if t == SHELL]
 
-    def wait_for_box(self, timeout=10.0):
+    def wait_for_box(self, timeout=PATIENCE):
         return self.wait(lambda: ([w for w, _ in self.boxes()] or [None])[-1], timeout, "a message box")
 
     def expect_box(self, title, cause):
@@ -524,11 +529,11 @@ class Program:
     def close_box(self, box, key="Return"):
         self.focus(box)
         self.key(key)
-        self.wait(lambda: not self.is_shown(box), 10, "the box to close")
+        self.wait(lambda: not self.is_shown(box), PATIENCE, "the box to close")
 
     # -- the shell
 
-    def wait_for_menu(self, timeout=30.0):
+    def wait_for_menu(self, timeout=PATIENCE):
         """Waits past the introduction for the menu over the backdrop."""
         def shell():
             titles = self.titles()
@@ -569,10 +574,10 @@ class Program:
         self.focus(screen)
         self.alt(access_key)
         self.close_box(self.expect_box(QUIT_GAME, "closing the game"))
-        self.wait(lambda: not self.is_shown(screen) and self.is_shown(self.menu), 10, "the menu to come back")
+        self.wait(lambda: not self.is_shown(screen) and self.is_shown(self.menu), PATIENCE, "the menu to come back")
         self.settle(self.menu)
 
-    def quit(self, timeout=15.0):
+    def quit(self, timeout=PATIENCE):
         """Quits from the menu with Yes, and returns the exit code."""
         self.focus(self.menu)
         self.alt("q")
@@ -611,7 +616,7 @@ class Program:
         column = self.pixels(screen, (x + w // 2, y, 1, h))
         return any(p != ground for p in row + column)
 
-    def answer_single(self, screen, digit, ground, timeout=10.0):
+    def answer_single(self, screen, digit, ground, timeout=PATIENCE):
         """Types a digit on the one-player screen. Returns "right" (no box; the smiley shows) or the box
         that came up."""
         self.key(digit)
@@ -629,7 +634,7 @@ class Program:
         """After a right answer the focus is on Next Question, which Space clicks at once."""
         self.focus(screen)
         self.key("space")
-        self.wait(lambda: not self.smiley_shown(screen, ground), 10, "the next question")
+        self.wait(lambda: not self.smiley_shown(screen, ground), PATIENCE, "the next question")
 
     # -- quicker, for long sessions: the X server's notices of windows mapped and unmapped
 
@@ -649,7 +654,7 @@ class Program:
         except Exception:
             return False
 
-    def answer_quickly(self, screen, digit, ground, timeout=20.0):
+    def answer_quickly(self, screen, digit, ground, timeout=PATIENCE):
         """As answer_single, but waiting on the X server's notice of a new window."""
         self.key(digit)
         deadline = time.monotonic() + timeout
@@ -665,7 +670,7 @@ class Program:
                 raise Gone(f"the program ended (exit {self.proc.returncode}) after the answer {digit}")
         raise AssertionError(f"neither a box nor the smiley after the answer {digit}; windows: {self.titles()}")
 
-    def next_box(self, timeout=20.0):
+    def next_box(self, timeout=PATIENCE):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             e = self.next_event(0.05)
@@ -675,7 +680,7 @@ class Program:
                 raise Gone(f"the program ended (exit {self.proc.returncode}) waiting for a box")
         raise AssertionError(f"no box came; windows: {self.titles()}")
 
-    def close_quickly(self, box, key="Return", timeout=20.0):
+    def close_quickly(self, box, key="Return", timeout=PATIENCE):
         self.focus(box)
         self.key(key)
         deadline = time.monotonic() + timeout

@@ -35,7 +35,7 @@ sys.exit(0 if settled(int(sys.argv[2])) else 1)' "$here" "$1"
 "$program" >"$shots/smoke.log" 2>&1 &
 pid=$!
 
-wait_for '[ -n "$(windows Quillmoor)" ]' 15 || fail "the splash did not appear"
+wait_for '[ -n "$(windows Quillmoor)" ]' 30 || fail "the splash did not appear"
 # The menu comes a few seconds into the introduction, and the splash goes as it comes: once the program
 # has handled all it was given at start, no menu stands beside the splash.
 settle "$(windows Quillmoor | head -n 1)" || fail "the program did not answer"
@@ -43,7 +43,7 @@ settle "$(windows Quillmoor | head -n 1)" || fail "the program did not answer"
 import -window root "$shots/splash.png" 2>/dev/null
 
 # The menu and the backdrop share the title; the splash goes when they come.
-wait_for '[ "$(windows Pipwick | wc -l)" -ge 2 ] && [ -z "$(windows Quillmoor)" ]' 20 \
+wait_for '[ "$(windows Pipwick | wc -l)" -ge 2 ] && [ -z "$(windows Quillmoor)" ]' 30 \
     || fail "the menu over the backdrop did not replace the splash"
 # Drawn, for the picture; the backdrop's colour is the X server's own from the moment it is mapped.
 settle "$(windows Pipwick | head -n 1)" || fail "the program did not answer"

@@ -23,8 +23,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import (ABOUT, BLUE_TURN, INCORRECT, QUIT_GAME, SHELL, SINGLE, TEAMS, CONFIRM_EXIT, Failed, Gone,  # noqa: E402
-                    Program, failed, require_session, verdict, window_manager)
+from driver import (ABOUT, BLUE_TURN, INCORRECT, PATIENCE, QUIT_GAME, SHELL, SINGLE, TEAMS, CONFIRM_EXIT,  # noqa: E402
+                    Failed, Gone, Program, failed, require_session, verdict, window_manager)
 
 from Xlib import X, Xatom  # noqa: E402
 from Xlib.protocol import event as xevent  # noqa: E402
@@ -196,7 +196,7 @@ class Desktop:
         self.game.d.sync()
         self.sync(window)
 
-    def comes_back(self, window, kind, timeout=5.0):
+    def comes_back(self, window, kind, timeout=PATIENCE):
         """Waits until the window is shown and not minimised (ICCCM's state normal, EWMH's not hidden), and
         is still so once the window manager and the program have handled all that came with it."""
         timeline = []
@@ -267,7 +267,7 @@ def restore(game, desk, screen):
                                         desk.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), from_a_taskbar, 0])),
         event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
     game.d.sync()
-    game.wait(lambda: not maximised & desk.states(screen), 10, "the window manager to restore the play screen")
+    game.wait(lambda: not maximised & desk.states(screen), PATIENCE, "the window manager to restore the play screen")
     # Its frame and allowed actions change with the state, and the program lays the window out anew.
     desk.sync(screen)
 
@@ -290,7 +290,7 @@ def wrong_answer(game, screen):
 def scenario(desk, program, shots):
     game = desk.game
     # The introduction's window.
-    splash = game.wait_for_title(SPLASH, 15)
+    splash = game.wait_for_title(SPLASH)
     desk.check_design(splash, "splash")
     desk.check_centred(splash, "splash")
 
@@ -308,7 +308,7 @@ def scenario(desk, program, shots):
     # The menu: a click beside it, then Enter plays.
     desk.click_backdrop_beside(menu, "menu", backdrop, os.path.join(shots, f"wm-{desk.wm}-menu.png"))
     game.key("Return")
-    single = game.wait_for_title(SINGLE, 10)
+    single = game.wait_for_title(SINGLE)
     desk.sync(single)
     if game.active() != single.id:
         desk.fail("Enter on the menu after a click on the backdrop did not bring an active one-player screen")
@@ -326,15 +326,15 @@ def scenario(desk, program, shots):
     # A message box: a click beside it, and it still answers (Escape is No: the game goes on).
     desk.click_backdrop_beside(box, "message box", backdrop)
     game.key("Escape")
-    game.wait(lambda: not game.is_shown(box), 10, "the box to answer Escape")
+    game.wait(lambda: not game.is_shown(box), PATIENCE, "the box to answer Escape")
 
     # The font chooser offers no minimise either.
     game.focus(single)
     game.alt("q")
-    chooser = game.wait_for_title(FONT, 10)
+    chooser = game.wait_for_title(FONT)
     desk.check_design(chooser, "font chooser")
     game.key("Escape")
-    game.wait(lambda: not game.is_shown(chooser), 10, "the font chooser to close")
+    game.wait(lambda: not game.is_shown(chooser), PATIENCE, "the font chooser to close")
 
     # A wrong answer's box, minimised: the box and its screen come back, and the box still answers.
     game.focus(single)
@@ -347,7 +347,7 @@ def scenario(desk, program, shots):
             desk.fail("the \"Incorrect Answer\" box came back behind its screen")
     game.focus(incorrect)
     game.key("Return")
-    game.wait(lambda: not game.is_shown(incorrect), 10, "the box to close")
+    game.wait(lambda: not game.is_shown(incorrect), PATIENCE, "the box to close")
 
     # A minimise request to a play screen, which has no minimise button.
     desk.minimise(single)
@@ -366,10 +366,10 @@ def scenario(desk, program, shots):
     desk.minimise(about)
     desk.comes_back(about, "About box")
     game.click(*inside(game, menu, 0.8, 0.9))
-    game.wait(lambda: desk.above(menu, about), 10, "a click on the menu to raise it over the About box")
+    game.wait(lambda: desk.above(menu, about), PATIENCE, "a click on the menu to raise it over the About box")
     open_about(game, desk, menu, again=about)
     try:
-        game.wait(lambda: desk.above(about, menu) and game.active() == about.id, 10, "the About box in front")
+        game.wait(lambda: desk.above(about, menu) and game.active() == about.id, PATIENCE, "the About box in front")
     except TimeoutError:
         desk.fail("the About box, shown again from the menu, did not come to the front")
 
@@ -377,12 +377,12 @@ def scenario(desk, program, shots):
     game.focus(menu)
     game.alt("2")
     game.alt("p")
-    blue = game.wait_for_title(BLUE_TURN, 10)
+    blue = game.wait_for_title(BLUE_TURN)
     desk.check_design(blue, "message box")
     # The team screen's first box stands over the backdrop alone.
     desk.click_backdrop_beside(blue, "\"BLUE TEAM'S TURN\" box", backdrop)
     game.key("Return")
-    teams = game.wait_for_title(TEAMS, 10)
+    teams = game.wait_for_title(TEAMS)
     desk.sync(teams)
     if not desk.above(teams, about):
         desk.fail("the About box covers the team screen that opened after it")
@@ -403,7 +403,7 @@ def scenario(desk, program, shots):
     confirm = game.expect_box(CONFIRM_EXIT, "Quit")
     game.focus(confirm)
     game.key("Return")
-    game.wait(lambda: not game.is_shown(menu), 10, "the menu to close")
+    game.wait(lambda: not game.is_shown(menu), PATIENCE, "the menu to close")
     # Whether the program runs on or ends shows once it has handled the answer, and the window manager
     # what the program then asked of it.
     try:
@@ -417,7 +417,7 @@ def scenario(desk, program, shots):
         game.focus(about)
         game.key("Return")
     try:
-        game.proc.wait(10)
+        game.proc.wait(PATIENCE)
     except subprocess.TimeoutExpired:
         desk.fail("the program did not end once its last window was closed")
 
@@ -434,7 +434,7 @@ def open_about(game, desk, menu, again=None):
     if again is not None:
         game.settle(again)
         return again
-    about = game.wait_for_title(ABOUT, 10)
+    about = game.wait_for_title(ABOUT)
     game.settle(about)
     return about
 
@@ -465,7 +465,11 @@ def main():
         if game is not None and game.alive():
             game.stop()
         manager.terminate()
-        manager.wait(5)
+        try:
+            manager.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            manager.kill()
+            manager.wait()
 
 
 if __name__ == "__main__":
