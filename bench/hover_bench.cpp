@@ -8,16 +8,17 @@
 // then onto the letter. Prints one JSON line.
 //   hover_bench <folder holding Sounds> <sink name> [warm trials] [trials after a pause]
 
+#include "Beeper.h"
 #include "BundledFonts.h"
 #include "FormRegistry.h"
 #include "GameFiles.h"
 #include "LetterLabel.h"
 #include "MessageBoxService.h"
+#include "MixingSoundPlayer.h"
 #include "Playback.h"
 #include "ProgramFolder.h"
 #include "QtFontChooser.h"
 #include "RandomSource.h"
-#include "SdlSoundPlayer.h"
 #include "Services.h"
 #include "frmMain.h"
 #include "modFunctions.h"
@@ -269,7 +270,7 @@ int main(int argc, char *argv[])
     ClockRandomSource random;
     modFunctions functions(random);
     FixedFolder folder(QString::fromLocal8Bit(argv[1]));
-    SdlSoundPlayer player;
+    MixingSoundPlayer player;
     Longest soundCalls;
     TimedPlayer timedPlayer(player, soundCalls);
     app.player = &player;
@@ -302,7 +303,7 @@ int main(int argc, char *argv[])
     pointAtLetters(app, screen, monitor, warmTrials, 300, warm);
     // Long enough for the device to close after each letter.
     Trials paused;
-    const int pauseMs = SdlSoundPlayer::CloseAfterSilenceMs + 2000;
+    const int pauseMs = MixingSoundPlayer::CloseAfterSilenceMs + 2000;
     pointAtLetters(app, screen, monitor, pausedTrials, pauseMs, paused);
     const long long runningNs = soundCalls.ns;
     const std::size_t runningMoves = app.handlerNs.size();

@@ -33,8 +33,21 @@ if(PIPWICK_SANITIZE_THREAD)
     target_link_options(pipwick_options INTERFACE -fsanitize=thread)
 endif()
 
+if(PIPWICK_SANITIZE OR PIPWICK_SANITIZE_THREAD)
+    # Every program of the build carries the sanitizers' options and suppressions.
+    file(READ ${CMAKE_SOURCE_DIR}/tests/lsan.supp PIPWICK_LSAN_SUPPRESSIONS)
+    file(READ ${CMAKE_SOURCE_DIR}/tests/tsan.supp PIPWICK_TSAN_SUPPRESSIONS)
+    set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+                 ${CMAKE_SOURCE_DIR}/tests/lsan.supp ${CMAKE_SOURCE_DIR}/tests/tsan.supp)
+    configure_file(${CMAKE_SOURCE_DIR}/cmake/SanitizerDefaults.cpp.in
+                   ${CMAKE_BINARY_DIR}/generated/SanitizerDefaults.cpp @ONLY)
+    target_sources(pipwick_options INTERFACE
+        "$<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${CMAKE_BINARY_DIR}/generated/SanitizerDefaults.cpp>")
+endif()
+
 # The toolkit's headers are most of what every file compiles: they are precompiled once a library
-# (drill has Qt Core alone; the others share the one made for media) and once for all the tests.
+# (drill has Qt Core alone; sound, whose files need few of them, has none; the others share the one
+# made for media) and once for each of the two test support libraries.
 option(PIPWICK_PCH "Precompile the Qt headers" ON)
 function(pipwick_precompile target)
     if(NOT PIPWICK_PCH)

@@ -4,13 +4,14 @@
 // chooser, and the registry of forms. Tests hand in their fakes instead.
 #pragma once
 
+#include "Beeper.h"
 #include "FormRegistry.h"
 #include "MessageBoxService.h"
+#include "MixingSoundPlayer.h"
 #include "Playback.h"
 #include "ProgramFolder.h"
 #include "QtFontChooser.h"
 #include "RandomSource.h"
-#include "SdlSoundPlayer.h"
 #include "Services.h"
 #include "SoundPlayer.h"
 #include "WindowHints.h"
@@ -32,7 +33,7 @@ private:
     ClockRandomSource m_random;
     modFunctions m_functions{m_random};
     ApplicationProgramFolder m_folder;
-    SdlSoundPlayer m_player;
+    MixingSoundPlayer m_player;
     SystemBeeper m_beeper;
     Playback m_playback{m_player, m_folder, m_functions};
     QtMessageBoxService m_messages;

@@ -183,6 +183,32 @@ QMargins frameMarginsX11(QWidget *window)
     return {};
 }
 
+void fillFromServerX11(QWidget *window)
+{
+    const std::optional<X11> x = x11(window);
+    if (!x)
+        return;
+    // A pixel value means a colour only in the window's own visual: 0xRRGGBB is something else at 16
+    // bits a pixel or with a palette. The server works the pixel out from the window's colour map.
+    ReplyPtr<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(x->connection, xcb_get_window_attributes(x->connection, x->window), nullptr));
+    if (!attributes)
+        return;
+    const QColor colour = window->palette().color(QPalette::Window);
+    ReplyPtr<xcb_alloc_color_reply_t> allocated(
+        xcb_alloc_color_reply(x->connection,
+                              xcb_alloc_color(x->connection, attributes->colormap, quint16(colour.red() * 257),
+                                              quint16(colour.green() * 257), quint16(colour.blue() * 257)),
+                              nullptr));
+    if (!allocated)
+        return;
+    const quint32 pixel = allocated->pixel;
+    xcb_change_window_attributes(x->connection, x->window, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_flush(x->connection);
+    // Nothing to paint: the toolkit then never makes its picture of the window.
+    window->setUpdatesEnabled(false);
+}
+
 #endif
 
 bool onWayland()
@@ -211,6 +237,15 @@ QMargins frameMargins(QWidget *window)
 #else
     Q_UNUSED(window);
     return {};
+#endif
+}
+
+void fillFromServer(QWidget *window)
+{
+#ifdef PIPWICK_X11_HINTS
+    fillFromServerX11(window);
+#else
+    Q_UNUSED(window);
 #endif
 }
 

@@ -24,6 +24,12 @@ void announce(QWidget *window, const WindowRole &role);
 // window is mapped; none where no window manager runs or it does not answer within a second.
 QMargins frameMargins(QWidget *window);
 
+// A window of one flat colour, its palette's Window colour, that covers the whole screen: on X11 the
+// display server fills it by itself, so the program keeps no screen-sized picture of it (five megabytes
+// and more). Elsewhere, or where the server cannot give the colour a pixel, the toolkit paints it as
+// any window.
+void fillFromServer(QWidget *window);
+
 // A minimised window comes back, in front and active.
 void bringBack(QWidget *window);
 // A window of the game that the window manager minimised comes back at once (from a taskbar, a

@@ -2,6 +2,7 @@
 #include "frmMain.h"
 
 #include "AnimatedPicture.h"
+#include "Beeper.h"
 #include "Controls.h"
 #include "ErrorReport.h"
 #include "FormRegistry.h"
@@ -9,7 +10,6 @@
 #include "LetterLabel.h"
 #include "MessageBoxService.h"
 #include "PictureBox.h"
-#include "SoundPlayer.h"
 #include "modFunctions.h"
 
 #include <QGroupBox>

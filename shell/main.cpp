@@ -4,6 +4,7 @@
 #include "AppInfo.h"
 #include "BundledFonts.h"
 #include "CommandLine.h"
+#include "DesktopGuard.h"
 #include "PictureBox.h"
 #include "PlatformServices.h"
 #include "SessionBus.h"
@@ -27,7 +28,10 @@ int main(int argc, char *argv[])
     if (const std::optional<int> answered = CommandLine::answerBeforeStart(argc, argv))
         return *answered;
     SessionBus::goWithoutIfNone();
+    // Without a desktop the toolkit would abort the program: the guard says so in one line instead.
+    std::optional<DesktopGuard> noDesktop(std::in_place);
     QApplication app(argc, argv);
+    noDesktop.reset();
     CommandLine::noteIgnored(QCoreApplication::arguments());
     QApplication::setApplicationName(QString::fromLatin1(AppInfo::Title));
     QApplication::setApplicationVersion(

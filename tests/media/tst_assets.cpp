@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Checks every shipped sound, animation and built-in picture: names, formats, sizes and that each
 // sound starts at once, so a regenerated or hand-edited asset cannot quietly break the game.
+#include "DecodedSound.h"
 #include "Fakes.h"
 #include "GameFiles.h"
 #include "PictureBox.h"
@@ -159,12 +160,14 @@ void tst_Assets::wavFormat_data()
     QTest::addColumn<double>("minSeconds");
     QTest::addColumn<double>("maxSeconds");
     QTest::addColumn<quint32>("rate");
-    // Letters are speech from a 16 kHz synthesiser, kept at half the rate of the cheers.
+    // The player keeps them as they are: the cheers at the rate it plays at, and letters, speech from a
+    // 16 kHz synthesiser, at half of it.
     for (const QString &name : GameFiles::names(QStringLiteral("letter")))
-        QTest::newRow(qPrintable(name)) << name << 0.2 << 1.5 << quint32(22050);
+        QTest::newRow(qPrintable(name)) << name << 0.2 << 1.5 << quint32(DecodedSound::OutputRate / 2);
     for (const QString &name : otherSounds()) {
         const bool buzzer = name == QStringLiteral("Buzzer.wav");
-        QTest::newRow(qPrintable(name)) << name << (buzzer ? 0.6 : 1.0) << (buzzer ? 1.2 : 3.0) << quint32(44100);
+        QTest::newRow(qPrintable(name)) << name << (buzzer ? 0.6 : 1.0) << (buzzer ? 1.2 : 3.0)
+                                        << quint32(DecodedSound::OutputRate);
     }
 }
 

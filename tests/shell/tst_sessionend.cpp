@@ -146,6 +146,10 @@ void tst_SessionEnd::closings()
 
     Program program;
     program.reach(state);
+    // The introduction's timers, which would bring up the menu a few seconds on.
+    QList<QPointer<QTimer>> introduction;
+    if (program.splash.isLoaded())
+        introduction = {program.splash.Timer1, program.splash.Timer2, program.splash.Timer3};
     program.platform.messages.shown.clear();
     program.platform.messages.answers = answers;
     // An unscripted question would be answered; none may come.
@@ -158,8 +162,11 @@ void tst_SessionEnd::closings()
     QCOMPARE(program.shownWindows(), shown);
     QCOMPARE(program.platform.forms.loadedCount() == 0, !cancelled);
     QCOMPARE(program.ended.count(), cancelled ? 0 : 1);
-    // Ended during the introduction, the splash's timers bring up nothing more.
-    QTest::qWait(0);
+    // Ended during the introduction, the splash's timers bring up nothing more: none is left to tick,
+    // and nothing the session's end queued brings a window back.
+    for (const QPointer<QTimer> &timer : std::as_const(introduction))
+        QVERIFY2(timer.isNull() || !timer->isActive(), qPrintable(timer->objectName()));
+    QCoreApplication::sendPostedEvents();
     QCOMPARE(program.platform.forms.loadedCount() == 0, !cancelled);
 }
 

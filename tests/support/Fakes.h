@@ -2,6 +2,7 @@
 // Recording stand-ins for the platform, so tests see every box, sound and draw the game makes.
 #pragma once
 
+#include "Beeper.h"
 #include "FontChooser.h"
 #include "FormRegistry.h"
 #include "MessageBoxService.h"

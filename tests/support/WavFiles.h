@@ -3,12 +3,15 @@
 // own sound files.
 #pragma once
 
+#include "DecodedSound.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
 namespace WavFiles {
 
-inline constexpr int Rate = 44100;
+// The rate the player plays at, which it keeps a sound at as it is.
+inline constexpr int Rate = DecodedSound::OutputRate;
 inline constexpr int ToneAmplitude = 12000;
 
 // A 16-bit header at Rate; riffBytes other than 0 writes a RIFF size that lies.

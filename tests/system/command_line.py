@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """The real program's command line. --help and --version print on standard output and exit 0 without a
 display and without a window; any other argument is named on one line of standard error, and the game
-starts as it always does.
+starts as it always does. Started where no graphical desktop can be reached, the game says so in one
+line of standard error and exits 1.
 
     command_line.py <pipwick>"""
 
@@ -27,9 +28,18 @@ ANSWERS = [
     (["--help-all"], 0, HELP),
     # The toolkit's own options may stand before ours.
     (["-platform", "xcb", "--version"], 0, VERSION),
-    # Without arguments the game starts, which cannot be done without a display: this row shows that
-    # the rows above really ran without one.
-    ([], None, None),
+]
+
+# Where no desktop can be reached, the game names what is missing in one line and exits 1, rather than
+# let the toolkit abort it with its advice to reinstall. (Name, environment to add, the line's end.)
+NO_DESKTOP_LINE = "pipwick: needs a graphical desktop to show its windows, and found none "
+NO_DESKTOP = [
+    ("nothing set", {}, "(no X11 or Wayland display is set)"),
+    ("an X display that is not there", {"DISPLAY": ":4093"}, "(the display :4093 does not answer)"),
+    ("a Wayland display that is not there", {"WAYLAND_DISPLAY": "pipwick-no-such-display"},
+     "(the Wayland display pipwick-no-such-display does not answer)"),
+    ("Wayland asked for by name", {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "pipwick-no-such-display"},
+     "(the Wayland display pipwick-no-such-display does not answer)"),
 ]
 
 # Arguments of a game that starts, and the line expected first on standard error (None: no line).
@@ -72,12 +82,8 @@ def windows_created_during(action):
 def check_answers(program):
     failures = []
     for arguments, code, output in ANSWERS:
-        name = " ".join(arguments) or "(no arguments)"
+        name = " ".join(arguments)
         blind = run(program, arguments, without_display())
-        if code is None:
-            if blind.returncode == 0:
-                failures.append(f"{name}: started without a display")
-            continue
         seen, created = windows_created_during(lambda: run(program, arguments, dict(os.environ)))
         for where, result in (("without a display", blind), ("on the display", seen)):
             if result.returncode != code:
@@ -89,6 +95,18 @@ def check_answers(program):
         if created:
             failures.append(f"{name}: created {len(created)} window(s)")
         print(f"{name}: exit {blind.returncode}")
+    return failures
+
+
+def check_no_desktop(program):
+    failures = []
+    for name, added, end in NO_DESKTOP:
+        result = run(program, [], {**without_display(), **added})
+        if result.returncode != 1:
+            failures.append(f"{name}: exit {result.returncode}, not 1; {result.stderr.strip()!r}")
+        elif result.stderr != NO_DESKTOP_LINE + end + "\n" or result.stdout:
+            failures.append(f"{name}: not the one line on standard error: {result.stderr!r}, {result.stdout!r}")
+        print(f"without a desktop, {name}: exit {result.returncode}")
     return failures
 
 
@@ -116,8 +134,9 @@ def check_starts(program):
 def main():
     program = os.path.abspath(sys.argv[1])
     require_session()
-    failures = check_answers(program) + check_starts(program)
-    return verdict(failures, "--help and --version answer without a window; other arguments are named and ignored")
+    failures = check_answers(program) + check_no_desktop(program) + check_starts(program)
+    return verdict(failures, "--help and --version answer without a window; other arguments are named and "
+                             "ignored; without a desktop the game says so and exits 1")
 
 
 if __name__ == "__main__":

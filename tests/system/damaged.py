@@ -46,9 +46,13 @@ SILENT = 100
 # A damaged file may cost the program a little memory, never a large reservation: its peak of virtual
 # memory stays within this much of the intact installation's.
 RESERVE_SLACK_KIB = 512 * 1024
-# Listening starts this long after the sound's cause, so that a cut-off earlier sound has faded away,
-# and lasts long enough for the shortest sound of its kind to be heard.
+# Listening starts this long after the sound's cause, so that a cut-off earlier sound has faded away.
+# A sound that must be heard is waited for up to HEARD_WITHIN: on a busy machine the program, the sound
+# server or the recorder may be late, and nothing else sounds while the test waits. One that must be
+# silent is listened for LISTEN after the program has taken its cause, long enough for the shortest
+# sound of its kind to be heard.
 SETTLE = 0.1
+HEARD_WITHIN = 10.0
 LISTEN = 0.45
 
 
@@ -262,8 +266,14 @@ class Verdicts:
                     self.installation.name)
 
     def sound(self, kind, start):
+        """Judges the sound of a kind from start on; called once the program has taken its cause."""
         expected = self.installation.heard[kind]
-        peak = self.monitor.listen(start, LISTEN)
+        if expected == "heard":
+            deadline = start + HEARD_WITHIN
+            while (peak := self.monitor.peak(start, time.monotonic())) < HEARD and time.monotonic() < deadline:
+                time.sleep(0.02)
+        else:
+            peak = self.monitor.listen(start, max(start, time.monotonic()) + LISTEN - start)
         if expected == "heard" and peak < HEARD:
             self.wrong.append(f"{self.case(kind)}: the {kind} were not heard (peak {peak})")
         if expected == "silent" and peak > SILENT:
@@ -295,8 +305,10 @@ def play_single(game, verdicts):
     # Pointing at the first answer speaks its letter; nothing has sounded before.
     game.move_to(screen, BARE_BACKGROUND[0] + 1, BARE_BACKGROUND[1])
     game.settle(screen)
+    pointed = time.monotonic()
     game.move_to(screen, *FIRST_ANSWER)
-    verdicts.sound("letters", time.monotonic())
+    game.settle(screen)
+    verdicts.sound("letters", pointed)
     game.move_to(screen, *BARE_BACKGROUND)
 
     heard_wrong = heard_right = False

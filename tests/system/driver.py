@@ -50,6 +50,11 @@ LIGHT_GREY = (0xC0, 0xC0, 0xC0)
 BARE_BACKGROUND = (300, 20)
 # The middle of the first answer's text on both play screens ("1)  x" at 360, 1320 twips).
 FIRST_ANSWER = (40, 103)
+# How long a test waits for the program to do what it was asked before it gives up on it. The sanitizer
+# build takes half a second to put up a message box on a quiet machine (the toolkit looks its buttons'
+# icons up file by file, and every allocation is traced), and has taken forty beside a build of the same
+# priority. What a test waits for it sees as soon as it comes: only a failure waits this long.
+PATIENCE = 60.0
 
 
 def game_files():
@@ -72,9 +77,9 @@ def failed(game, failure):
     if not isinstance(failure, Failed):
         traceback.print_exc()
     output = game.report()
+    where = f"windows {game.titles()}; {game.focus_report()}" if game.alive() else "windows gone"
     game.stop()
-    return Failed(f"{failure}; windows {game.titles() if game.alive() else 'gone'}"
-                  + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else ""))
+    return Failed(f"{failure}; {where}" + (f"\nprogram output:\n{output[-3000:]}" if output.strip() else ""))
 
 
 def require_session(sound=False, tools=()):
@@ -167,6 +172,47 @@ class Gone(Exception):
     """The program ended."""
 
 
+def answers_ping(d, window, timeout, running=lambda: None):
+    """Sends the window manager's ping to a window and waits for its program's answer; returns whether
+    it came within the timeout. The answers come to the root window, whose structure the connection must
+    watch; running() is called while waiting, to raise when the program is gone."""
+    protocols = d.intern_atom("WM_PROTOCOLS")
+    net_wm_ping = d.intern_atom("_NET_WM_PING")
+    stamps = set()
+    deadline = time.monotonic() + timeout
+    resend = 0.0
+    while time.monotonic() < deadline:
+        # Ping again every few seconds: any answer shows the event loop runs.
+        if time.monotonic() >= resend:
+            stamp = (int(time.monotonic() * 1000) + len(stamps)) & 0x7FFFFFFF
+            stamps.add(stamp)
+            window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
+                                                   data=(32, [net_wm_ping, stamp, window.id, 0, 0])))
+            d.sync()
+            resend = time.monotonic() + 2.0
+        while d.pending_events():
+            e = d.next_event()
+            if e.type == X.ClientMessage and e.client_type == protocols:
+                if e.data[1][0] == net_wm_ping and e.data[1][1] in stamps:
+                    return True
+        running()
+        time.sleep(0.002)
+    return False
+
+
+def settled(window_id, timeout=PATIENCE):
+    """For a shell script: whether the program that owns a window of $DISPLAY has handled everything it
+    was sent so far, as Program.settle waits for it."""
+    d = xdisplay.Display()
+    try:
+        d.set_error_handler(lambda error, request: None)
+        d.screen().root.change_attributes(event_mask=X.StructureNotifyMask)
+        window = d.create_resource_object("window", window_id)
+        return all(answers_ping(d, window, timeout) for _ in range(2))
+    finally:
+        d.close()
+
+
 class Program:
     """The real program, started alone or under a tracer, on the X display of its environment; what it
     prints is kept for the report."""
@@ -191,6 +237,7 @@ class Program:
         # Windows come and go under our feet; a request about one that just went is no failure.
         self.d.set_error_handler(lambda error, request: None)
         self.root = self.d.screen().root
+        self._probe = None
         # Structure notify on the root also brings the program's answers to window-manager pings.
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
         self.d.sync()
@@ -261,7 +308,7 @@ class Program:
     def alive(self):
         return self.proc.poll() is None
 
-    def wait(self, condition, timeout=10.0, what="condition"):
+    def wait(self, condition, timeout=PATIENCE, what="condition"):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if not self.alive():
@@ -272,7 +319,7 @@ class Program:
             time.sleep(0.02)
         raise TimeoutError(f"timed out waiting for {what}; windows: {self.titles()}")
 
-    def wait_for_title(self, title, timeout=10.0):
+    def wait_for_title(self, title, timeout=PATIENCE):
         def find():
             for w, t in self.windows():
                 if t == title:
@@ -280,7 +327,7 @@ class Program:
             return None
         return self.wait(find, timeout, f"a window titled {title!r}")
 
-    def wait_until_gone(self, title, timeout=10.0):
+    def wait_until_gone(self, title, timeout=PATIENCE):
         self.wait(lambda: title not in self.titles(), timeout, f"{title!r} to close")
 
     def focus(self, window):
@@ -295,39 +342,70 @@ class Program:
                                                   data=(32, [2, X.CurrentTime, 0, 0, 0])),
                              event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self.d.sync()
-        self.wait(lambda: self.active() == window.id, 10, "the window manager to activate the window")
+        # The window may be active already, with a focus the window manager is still to give elsewhere on
+        # its way (a window the program itself activated): only once the manager has handled the request
+        # does the window's being active say anything. Then, it may call it active before the window has
+        # taken the keys.
+        self.sync_window_manager()
+        self.wait(lambda: self.active() == window.id and self.has_keys(window), PATIENCE,
+                  "the window manager to activate the window and give it the keys")
+
+    def sync_window_manager(self, timeout=30.0):
+        """Waits until the window manager has handled everything sent before: it answers a request for
+        the frame of a window (an unmapped one of the driver's own) in its turn."""
+        if self._probe is None:
+            self._probe = self.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
+        extents = self.d.intern_atom("_NET_FRAME_EXTENTS")
+        self._probe.delete_property(extents)
+        self.root.send_event(xevent.ClientMessage(window=self._probe,
+                                                  client_type=self.d.intern_atom("_NET_REQUEST_FRAME_EXTENTS"),
+                                                  data=(32, [0, 0, 0, 0, 0])),
+                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.d.sync()
+        self.wait(lambda: self._probe.get_full_property(extents, Xatom.CARDINAL), timeout,
+                  "the window manager to answer")
 
     def active(self):
         """The window that the window manager says is active, or None."""
         prop = self.root.get_full_property(self.active_atom, Xatom.WINDOW)
         return prop.value[0] if prop and len(prop.value) and prop.value[0] else None
 
-    def ping(self, window, timeout=15.0):
+    def has_keys(self, window):
+        """Whether the X server gives the keys to the window, or to a window inside it."""
+        try:
+            focus = self.d.get_input_focus().focus
+            while not isinstance(focus, int) and focus.id != self.root.id:
+                if focus.id == window.id:
+                    return True
+                focus = focus.query_tree().parent
+        except XError:
+            pass
+        return False
+
+    def focus_report(self):
+        """Which window the window manager says is active and which has the keys, for a failure's report:
+        a key that went astray went where the keys are."""
+        def named(window):
+            try:
+                return f"{window.get_wm_name()!r} ({hex(window.id)})"
+            except Exception:
+                return hex(window.id)
+        try:
+            active = self.active()
+            keys = self.d.get_input_focus().focus
+            return (f"active: {named(self.d.create_resource_object('window', active)) if active else None}; "
+                    f"keys: {keys if isinstance(keys, int) else named(keys)}")
+        except Exception as error:
+            return f"focus unknown ({error})"
+
+    def ping(self, window, timeout=PATIENCE):
         """Sends the window manager's ping to a window of the program and waits for the answer, which
-        the program gives from its event loop once it has handled everything sent before."""
-        protocols = self.d.intern_atom("WM_PROTOCOLS")
-        net_wm_ping = self.d.intern_atom("_NET_WM_PING")
-        stamps = set()
-        deadline = time.monotonic() + timeout
-        resend = 0.0
-        while time.monotonic() < deadline:
-            # Ping again every few seconds: any answer shows the event loop runs.
-            if time.monotonic() >= resend:
-                stamp = (int(time.monotonic() * 1000) + len(stamps)) & 0x7FFFFFFF
-                stamps.add(stamp)
-                window.send_event(xevent.ClientMessage(window=window, client_type=protocols,
-                                                       data=(32, [net_wm_ping, stamp, window.id, 0, 0])))
-                self.d.sync()
-                resend = time.monotonic() + 2.0
-            while self.d.pending_events():
-                e = self.d.next_event()
-                if e.type == X.ClientMessage and e.client_type == protocols:
-                    if e.data[1][0] == net_wm_ping and e.data[1][1] in stamps:
-                        return
+        the program gives from its event loop as it reads the ping, after what came before."""
+        def running():
             if not self.alive():
                 raise Gone(f"the program ended (exit {self.proc.returncode}) while pinged")
-            time.sleep(0.002)
-        raise AssertionError(f"the program did not answer for {timeout} s; windows: {self.titles()}")
+        if not answers_ping(self.d, window, timeout, running):
+            raise AssertionError(f"the program did not answer for {timeout} s; windows: {self.titles()}")
 
     # -- input
 
@@ -410,16 +488,19 @@ class Program:
 
     # -- keeping in step
 
-    def settle(self, window, timeout=15.0):
-        """Waits until the program has handled everything sent so far: it answers the window manager's
-        ping from its event loop, after what came before."""
-        self.ping(window, timeout)
+    def settle(self, window, timeout=PATIENCE):
+        """Waits until the program has handled everything sent so far. It answers the window manager's
+        ping as soon as it reads it, before it hands what it read with it on to its windows; a second
+        ping, sent once the first is answered, is read only after that, and after what the windows then
+        queued for themselves."""
+        for _ in range(2):
+            self.ping(window, timeout)
 
     def drain(self):
         while self.d.pending_events():
             self.d.next_event()
 
-    def wait_for_window(self, title, timeout=10.0):
+    def wait_for_window(self, title, timeout=PATIENCE):
         window = self.wait_for_title(title, timeout)
         self.focus(window)
         self.settle(window)
@@ -434,7 +515,7 @@ class Program:
     def failure_reports(self):
         return [w for w, t in self.boxes() if t == SHELL]
 
-    def wait_for_box(self, timeout=10.0):
+    def wait_for_box(self, timeout=PATIENCE):
         return self.wait(lambda: ([w for w, _ in self.boxes()] or [None])[-1], timeout, "a message box")
 
     def expect_box(self, title, cause):
@@ -448,11 +529,11 @@ class Program:
     def close_box(self, box, key="Return"):
         self.focus(box)
         self.key(key)
-        self.wait(lambda: not self.is_shown(box), 10, "the box to close")
+        self.wait(lambda: not self.is_shown(box), PATIENCE, "the box to close")
 
     # -- the shell
 
-    def wait_for_menu(self, timeout=30.0):
+    def wait_for_menu(self, timeout=PATIENCE):
         """Waits past the introduction for the menu over the backdrop."""
         def shell():
             titles = self.titles()
@@ -493,10 +574,10 @@ class Program:
         self.focus(screen)
         self.alt(access_key)
         self.close_box(self.expect_box(QUIT_GAME, "closing the game"))
-        self.wait(lambda: not self.is_shown(screen) and self.is_shown(self.menu), 10, "the menu to come back")
+        self.wait(lambda: not self.is_shown(screen) and self.is_shown(self.menu), PATIENCE, "the menu to come back")
         self.settle(self.menu)
 
-    def quit(self, timeout=15.0):
+    def quit(self, timeout=PATIENCE):
         """Quits from the menu with Yes, and returns the exit code."""
         self.focus(self.menu)
         self.alt("q")
@@ -535,7 +616,7 @@ class Program:
         column = self.pixels(screen, (x + w // 2, y, 1, h))
         return any(p != ground for p in row + column)
 
-    def answer_single(self, screen, digit, ground, timeout=10.0):
+    def answer_single(self, screen, digit, ground, timeout=PATIENCE):
         """Types a digit on the one-player screen. Returns "right" (no box; the smiley shows) or the box
         that came up."""
         self.key(digit)
@@ -553,7 +634,7 @@ class Program:
         """After a right answer the focus is on Next Question, which Space clicks at once."""
         self.focus(screen)
         self.key("space")
-        self.wait(lambda: not self.smiley_shown(screen, ground), 10, "the next question")
+        self.wait(lambda: not self.smiley_shown(screen, ground), PATIENCE, "the next question")
 
     # -- quicker, for long sessions: the X server's notices of windows mapped and unmapped
 
@@ -573,7 +654,7 @@ class Program:
         except Exception:
             return False
 
-    def answer_quickly(self, screen, digit, ground, timeout=20.0):
+    def answer_quickly(self, screen, digit, ground, timeout=PATIENCE):
         """As answer_single, but waiting on the X server's notice of a new window."""
         self.key(digit)
         deadline = time.monotonic() + timeout
@@ -589,7 +670,7 @@ class Program:
                 raise Gone(f"the program ended (exit {self.proc.returncode}) after the answer {digit}")
         raise AssertionError(f"neither a box nor the smiley after the answer {digit}; windows: {self.titles()}")
 
-    def next_box(self, timeout=20.0):
+    def next_box(self, timeout=PATIENCE):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             e = self.next_event(0.05)
@@ -599,7 +680,7 @@ class Program:
                 raise Gone(f"the program ended (exit {self.proc.returncode}) waiting for a box")
         raise AssertionError(f"no box came; windows: {self.titles()}")
 
-    def close_quickly(self, box, key="Return", timeout=20.0):
+    def close_quickly(self, box, key="Return", timeout=PATIENCE):
         self.focus(box)
         self.key(key)
         deadline = time.monotonic() + timeout

@@ -114,20 +114,6 @@ def middle(game, window):
     return x + w // 2, y + h // 2
 
 
-def has_focus(game, window):
-    focus = game.d.get_input_focus().focus
-    while focus and not isinstance(focus, int):
-        if focus.id == window.id:
-            return True
-        try:
-            focus = focus.query_tree().parent
-        except Exception:
-            return False
-        if focus.id == game.root.id:
-            return False
-    return False
-
-
 def log_out(game, ask=True):
     """Shutdown, With Checkpoint, in xsm's window; the session name typed, and the interaction style
     left at Any or set to None."""
@@ -166,7 +152,7 @@ def log_out(game, ask=True):
     game.move(*middle(game, rows[0][-1]))
     dialog.set_input_focus(X.RevertToParent, X.CurrentTime)
     game.d.sync()
-    game.wait(lambda: has_focus(game, dialog), 10, "the focus on xsm's shutdown dialog")
+    game.wait(lambda: game.has_keys(dialog), 10, "the focus on xsm's shutdown dialog")
     for letter in "Default":
         game.key(letter, ("Shift_L",) if letter.isupper() else ())
     game.key("Return")
@@ -207,16 +193,38 @@ def play_and_log_out(pipwick, env):
         game.stop()
 
 
+def mapped_since_drained(game):
+    """The program's windows, other than the backdrop and the menu, that the X server told the driver it
+    mapped since the driver's events were last read. For a program that has ended: the notices stay when
+    the windows have gone, and all have come once the server has freed the program's windows, after the
+    last of its requests. Its windows are those made on its connection, whose number their ids carry."""
+    mask = game.d.display.info.resource_id_mask
+    owner = game.menu.id & ~mask
+    deadline = time.monotonic() + 10
+    while any(w.id & ~mask == owner for w in game.root.query_tree().children):
+        if time.monotonic() > deadline:
+            raise AssertionError("the program's windows outlived it by 10 s")
+        time.sleep(0.02)
+    mapped = []
+    while game.d.pending_events():
+        e = game.d.next_event()
+        if e.type == X.MapNotify and e.window.id & ~mask == owner and e.window.id not in game.shell_windows:
+            mapped.append(e.window.id)
+    return mapped
+
+
 def log_out_without_questions(pipwick, env):
     game = Program(pipwick, env=env)
     try:
         game.wait_for_menu()
+        game.drain()
         log_out(game, ask=False)
         code = game.proc.wait(15)
         if code != 0:
             raise AssertionError(f"the program ended with {code}")
-        if game.boxes():
-            raise AssertionError("a box came up")
+        boxes = mapped_since_drained(game)
+        if boxes:
+            raise AssertionError(f"{len(boxes)} window(s) came up: {[hex(w) for w in boxes]}")
     finally:
         game.stop()
 

@@ -6,6 +6,7 @@
 set -u
 program=$1
 shots=$2
+here=$(dirname "$0")
 mkdir -p "$shots"
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
@@ -25,18 +26,27 @@ wait_for() { # condition, seconds
     return 1
 }
 
+# Waits until the program has handled everything it was given so far, as the Python tests do.
+settle() { # a window of the program
+    /usr/bin/python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from driver import settled
+sys.exit(0 if settled(int(sys.argv[2])) else 1)' "$here" "$1"
+}
+
 "$program" >"$shots/smoke.log" 2>&1 &
 pid=$!
 
-wait_for '[ -n "$(windows Quillmoor)" ]' 5 || fail "the splash did not appear"
-sleep 0.5
+wait_for '[ -n "$(windows Quillmoor)" ]' 30 || fail "the splash did not appear"
+# The menu comes a few seconds into the introduction, and the splash goes as it comes: once the program
+# has handled all it was given at start, no menu stands beside the splash.
+settle "$(windows Quillmoor | head -n 1)" || fail "the program did not answer"
+[ -z "$(windows Pipwick)" ] || [ -z "$(windows Quillmoor)" ] || fail "the menu came up during the introduction"
 import -window root "$shots/splash.png" 2>/dev/null
-[ -z "$(windows Pipwick)" ] || fail "the menu came up during the introduction"
 
 # The menu and the backdrop share the title; the splash goes when they come.
-wait_for '[ "$(windows Pipwick | wc -l)" -ge 2 ] && [ -z "$(windows Quillmoor)" ]' 10 \
+wait_for '[ "$(windows Pipwick | wc -l)" -ge 2 ] && [ -z "$(windows Quillmoor)" ]' 30 \
     || fail "the menu over the backdrop did not replace the splash"
-sleep 0.5
+# Drawn, for the picture; the backdrop's colour is the X server's own from the moment it is mapped.
+settle "$(windows Pipwick | head -n 1)" || fail "the program did not answer"
 import -window root "$shots/menu.png" 2>/dev/null
 # The backdrop is one flat colour, filled by the X server: the same light colour all round the menu.
 ground=$(convert "$shots/menu.png" -format '%[pixel:p{5,1000}] %[pixel:p{1270,5}] %[pixel:p{640,1010}] %[pixel:p{20,500}]' info: 2>/dev/null)

@@ -23,8 +23,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import (ABOUT, BLUE_TURN, INCORRECT, QUIT_GAME, SHELL, SINGLE, TEAMS, CONFIRM_EXIT, Failed, Gone,  # noqa: E402
-                    Program, failed, require_session, verdict, window_manager)
+from driver import (ABOUT, BLUE_TURN, INCORRECT, PATIENCE, QUIT_GAME, SHELL, SINGLE, TEAMS, CONFIRM_EXIT,  # noqa: E402
+                    Failed, Gone, Program, failed, require_session, verdict, window_manager)
 
 from Xlib import X, Xatom  # noqa: E402
 from Xlib.protocol import event as xevent  # noqa: E402
@@ -69,9 +69,6 @@ class Desktop:
         self.atom = d.intern_atom
         self.failures = []
         self.notes = []
-        # An unmapped window of the test's own, whose frame the window manager is asked about to keep in
-        # step with it.
-        self.probe = game.root.create_window(0, 0, 10, 10, 0, X.CopyFromParent)
 
     def prop(self, window, name, kind=Xatom.ATOM):
         try:
@@ -113,17 +110,9 @@ class Desktop:
     def sync(self, window):
         """Waits until the window manager has handled everything sent before (a click, say), and the
         program everything the window manager then asked of it, and the window manager again what the
-        program answered (the focus it took). The window manager answers a frame request in its turn."""
+        program answered (the focus it took)."""
         for _ in range(2):
-            extents = self.atom("_NET_FRAME_EXTENTS")
-            self.probe.delete_property(extents)
-            self.game.root.send_event(
-                xevent.ClientMessage(window=self.probe, client_type=self.atom("_NET_REQUEST_FRAME_EXTENTS"),
-                                     data=(32, [0, 0, 0, 0, 0])),
-                event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-            self.d.sync()
-            self.game.wait(lambda: self.prop(self.probe, "_NET_FRAME_EXTENTS", Xatom.CARDINAL), 30,
-                           "the window manager to answer")
+            self.game.sync_window_manager()
             self.game.settle(window)
 
     def fail(self, what):
@@ -133,7 +122,9 @@ class Desktop:
     # -- what each window offers
 
     def check_design(self, window, kind):
-        """The window's actions and taskbar entry against the design's table."""
+        """The window's actions and taskbar entry against the design's table, once the window manager has
+        set them: it may do so after it maps the window, and again as the program answers."""
+        self.sync(window)
         given, in_taskbar = DESIGN[kind]
         if kind != "backdrop" and "MAXIMIZED_VERT" not in self.states(window):
             self.check_fits(window, kind)
@@ -197,15 +188,17 @@ class Desktop:
 
     def minimise(self, window):
         """Asks the window manager to minimise the window, as a taskbar or a command does (ICCCM's
-        WM_CHANGE_STATE, IconicState)."""
+        WM_CHANGE_STATE, IconicState), and waits until it has done so and the program has answered: before
+        that, the window is shown only because nothing has happened to it yet."""
         self.game.root.send_event(
             xevent.ClientMessage(window=window, client_type=self.atom("WM_CHANGE_STATE"), data=(32, [3, 0, 0, 0, 0])),
             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self.game.d.sync()
+        self.sync(window)
 
-    def comes_back(self, window, kind, timeout=5.0):
+    def comes_back(self, window, kind, timeout=PATIENCE):
         """Waits until the window is shown and not minimised (ICCCM's state normal, EWMH's not hidden), and
-        stays so for a moment."""
+        is still so once the window manager and the program have handled all that came with it."""
         timeline = []
 
         def shown():
@@ -216,12 +209,14 @@ class Desktop:
         begun = time.monotonic()
         try:
             self.game.wait(shown, timeout, f"the {kind} to come back")
-            time.sleep(0.3)
-            self.game.wait(shown, 1, f"the {kind} to stay")
-            return True
         except TimeoutError:
             self.fail(f"the {kind} stayed minimised: (seconds, (WM_STATE, shown, hidden)) {timeline}")
             return False
+        self.sync(window)
+        if not shown():
+            self.fail(f"the {kind} came back, then went again: (seconds, (WM_STATE, shown, hidden)) {timeline}")
+            return False
+        return True
 
 
 def start_window_manager(name):
@@ -257,15 +252,24 @@ def start_window_manager(name):
 
 
 def restore(game, desk, screen):
-    """Un-maximises a play screen with a double click on its title bar, as a child does by accident."""
-    x, y, w, _ = game.geometry(screen)
-    extents = desk.prop(screen, "_NET_FRAME_EXTENTS", Xatom.CARDINAL)
-    title_y = y - (extents[2] // 2 if len(extents) == 4 else 10)
-    for _ in range(2):
-        game.click(x + w // 2, title_y)
-    game.wait(lambda: not {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} & desk.states(screen), 10,
-              "the play screen to be restored")
-    game.settle(screen)
+    """Un-maximises a play screen as a taskbar's menu or a keyboard shortcut does: one request to the
+    window manager to take both maximised states away (EWMH's _NET_WM_STATE), then waits until it has
+    done so and the program has taken its new size. Not with a double click on the title bar: xfwm4
+    counts the clicks for a quarter of a second by its own clock from the moment it reads the first, so
+    on a busy machine it can miss a second click that reached it at once, and take the two for one."""
+    maximised = {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"}
+    if not maximised <= desk.states(screen):
+        raise Failed(f"the play screen did not open maximised (its states: {sorted(desk.states(screen))})")
+    remove, from_a_taskbar = 0, 2
+    game.root.send_event(
+        xevent.ClientMessage(window=screen, client_type=desk.atom("_NET_WM_STATE"),
+                             data=(32, [remove, desk.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                        desk.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), from_a_taskbar, 0])),
+        event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    game.d.sync()
+    game.wait(lambda: not maximised & desk.states(screen), PATIENCE, "the window manager to restore the play screen")
+    # Its frame and allowed actions change with the state, and the program lays the window out anew.
+    desk.sync(screen)
 
 
 def wrong_answer(game, screen):
@@ -286,8 +290,7 @@ def wrong_answer(game, screen):
 def scenario(desk, program, shots):
     game = desk.game
     # The introduction's window.
-    splash = game.wait_for_title(SPLASH, 15)
-    game.settle(splash)
+    splash = game.wait_for_title(SPLASH)
     desk.check_design(splash, "splash")
     desk.check_centred(splash, "splash")
 
@@ -305,7 +308,7 @@ def scenario(desk, program, shots):
     # The menu: a click beside it, then Enter plays.
     desk.click_backdrop_beside(menu, "menu", backdrop, os.path.join(shots, f"wm-{desk.wm}-menu.png"))
     game.key("Return")
-    single = game.wait_for_title(SINGLE, 10)
+    single = game.wait_for_title(SINGLE)
     desk.sync(single)
     if game.active() != single.id:
         desk.fail("Enter on the menu after a click on the backdrop did not bring an active one-player screen")
@@ -319,21 +322,19 @@ def scenario(desk, program, shots):
                                os.path.join(shots, f"wm-{desk.wm}-play-screen.png"))
     game.alt("x")
     box = game.expect_box(QUIT_GAME, "Alt+X after a click on the backdrop")
-    game.settle(box)
     desk.check_design(box, "message box")
     # A message box: a click beside it, and it still answers (Escape is No: the game goes on).
     desk.click_backdrop_beside(box, "message box", backdrop)
     game.key("Escape")
-    game.wait(lambda: not game.is_shown(box), 10, "the box to answer Escape")
+    game.wait(lambda: not game.is_shown(box), PATIENCE, "the box to answer Escape")
 
     # The font chooser offers no minimise either.
     game.focus(single)
     game.alt("q")
-    chooser = game.wait_for_title(FONT, 10)
-    game.settle(chooser)
+    chooser = game.wait_for_title(FONT)
     desk.check_design(chooser, "font chooser")
     game.key("Escape")
-    game.wait(lambda: not game.is_shown(chooser), 10, "the font chooser to close")
+    game.wait(lambda: not game.is_shown(chooser), PATIENCE, "the font chooser to close")
 
     # A wrong answer's box, minimised: the box and its screen come back, and the box still answers.
     game.focus(single)
@@ -346,7 +347,7 @@ def scenario(desk, program, shots):
             desk.fail("the \"Incorrect Answer\" box came back behind its screen")
     game.focus(incorrect)
     game.key("Return")
-    game.wait(lambda: not game.is_shown(incorrect), 10, "the box to close")
+    game.wait(lambda: not game.is_shown(incorrect), PATIENCE, "the box to close")
 
     # A minimise request to a play screen, which has no minimise button.
     desk.minimise(single)
@@ -365,10 +366,10 @@ def scenario(desk, program, shots):
     desk.minimise(about)
     desk.comes_back(about, "About box")
     game.click(*inside(game, menu, 0.8, 0.9))
-    game.wait(lambda: desk.above(menu, about), 10, "a click on the menu to raise it over the About box")
+    game.wait(lambda: desk.above(menu, about), PATIENCE, "a click on the menu to raise it over the About box")
     open_about(game, desk, menu, again=about)
     try:
-        game.wait(lambda: desk.above(about, menu) and game.active() == about.id, 10, "the About box in front")
+        game.wait(lambda: desk.above(about, menu) and game.active() == about.id, PATIENCE, "the About box in front")
     except TimeoutError:
         desk.fail("the About box, shown again from the menu, did not come to the front")
 
@@ -376,13 +377,12 @@ def scenario(desk, program, shots):
     game.focus(menu)
     game.alt("2")
     game.alt("p")
-    blue = game.wait_for_title(BLUE_TURN, 10)
-    game.settle(blue)
+    blue = game.wait_for_title(BLUE_TURN)
     desk.check_design(blue, "message box")
     # The team screen's first box stands over the backdrop alone.
     desk.click_backdrop_beside(blue, "\"BLUE TEAM'S TURN\" box", backdrop)
     game.key("Return")
-    teams = game.wait_for_title(TEAMS, 10)
+    teams = game.wait_for_title(TEAMS)
     desk.sync(teams)
     if not desk.above(teams, about):
         desk.fail("the About box covers the team screen that opened after it")
@@ -403,15 +403,21 @@ def scenario(desk, program, shots):
     confirm = game.expect_box(CONFIRM_EXIT, "Quit")
     game.focus(confirm)
     game.key("Return")
-    game.wait(lambda: not game.is_shown(menu), 10, "the menu to close")
-    time.sleep(0.5)
-    if game.alive():
+    game.wait(lambda: not game.is_shown(menu), PATIENCE, "the menu to close")
+    # Whether the program runs on or ends shows once it has handled the answer, and the window manager
+    # what the program then asked of it.
+    try:
+        desk.sync(about)
+        running = True
+    except Gone:
+        running = False
+    if running:
         if not game.is_shown(about) or desk.wm_state(about) != 1:
             desk.fail("after quitting, the program runs on with its About box out of sight")
         game.focus(about)
         game.key("Return")
     try:
-        game.proc.wait(10)
+        game.proc.wait(PATIENCE)
     except subprocess.TimeoutExpired:
         desk.fail("the program did not end once its last window was closed")
 
@@ -428,7 +434,7 @@ def open_about(game, desk, menu, again=None):
     if again is not None:
         game.settle(again)
         return again
-    about = game.wait_for_title(ABOUT, 10)
+    about = game.wait_for_title(ABOUT)
     game.settle(about)
     return about
 
@@ -459,7 +465,11 @@ def main():
         if game is not None and game.alive():
             game.stop()
         manager.terminate()
-        manager.wait(5)
+        try:
+            manager.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            manager.kill()
+            manager.wait()
 
 
 if __name__ == "__main__":

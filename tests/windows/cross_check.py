@@ -25,7 +25,7 @@ from pathlib import Path
 COMPILER = "x86_64-w64-mingw32-g++-posix"
 WINDOWS_BRANCH = re.compile(r"^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*\b(?:Q_OS_WIN|_WIN32)\b", re.MULTILINE)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
-CODE_FOLDERS = ("drill", "media", "forms", "screens", "shell", "tests")
+CODE_FOLDERS = ("drill", "sound", "media", "forms", "screens", "shell", "tests")
 
 
 def build_arguments(entry):

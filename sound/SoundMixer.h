@@ -55,8 +55,9 @@ public:
     void mix(std::int64_t from, std::int16_t *out, int frames) const;
     // The output has played every frame before `played`: sounds that end before it are handed back.
     void played(std::int64_t played);
-    // True while any sound, or the fade of one, has frames from `from` on.
-    bool soundsFrom(std::int64_t from) const;
+    // The output has closed, and the next one starts a timeline of its own: what this one had not
+    // played will never be played, and is handed back. A sound asked for meanwhile still waits.
+    void stopped();
 
 private:
     struct Request

@@ -6,45 +6,35 @@
 // Lives on the sound device's thread.
 #pragma once
 
+#include "SoundOutput.h"
+
 #include <pulse/def.h>
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
-#include <string>
 #include <vector>
 
 class SoundMixer;
+class Wakeup;
 struct pa_context;
 struct pa_io_event;
 struct pa_mainloop;
 struct pa_stream;
 
-class PulseOutput
+class PulseOutput : public SoundOutput
 {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // How far ahead of the server the stream is written: the longest the thread may be held up
-    // without a gap.
-    static constexpr int AheadFrames = 44100 / 4;
-    // A new sound starts this far past what the server has taken, so that it is there before the
-    // server needs it.
-    static constexpr int LeadFrames = 44100 * 5 / 1000;
+    // `wakeup` interrupts the waiting of open() and serve().
+    PulseOutput(SoundMixer &mixer, Wakeup &wakeup);
+    ~PulseOutput() override;
 
-    // `wake`, a descriptor that becomes readable, interrupts the waiting of open() and serve().
-    PulseOutput(SoundMixer &mixer, int wake);
-    ~PulseOutput();
-    PulseOutput(const PulseOutput &) = delete;
-    PulseOutput &operator=(const PulseOutput &) = delete;
-
-    // Connects to the server and starts the stream. A server that does not answer is waited for, until
-    // `giveUp` says so (it is asked each time the thread is woken, and every few tens of
-    // milliseconds); false, with the reason, when the server refuses or is not there.
-    bool open(const std::function<bool()> &giveUp, std::string &why);
-    // Feeds the stream, and starts a sound asked for meanwhile, until woken or `wait` is up; false
-    // once the stream or the server has gone.
-    bool serve(std::chrono::milliseconds wait);
+    // Connects to the server and starts the stream: false when the server refuses, is not there, or
+    // does not answer before `giveUp` says so.
+    bool open(const std::function<bool()> &giveUp, std::string &why) override;
+    // Feeds the stream every few tens of milliseconds; false once the stream or the server has gone.
+    bool serve() override;
 
 private:
     bool iterate(std::chrono::milliseconds wait);
@@ -56,7 +46,7 @@ private:
     void feed(Clock::time_point now);
 
     SoundMixer &m_mixer;
-    const int m_wake;
+    Wakeup &m_wakeup;
     pa_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;

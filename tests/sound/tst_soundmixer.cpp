@@ -82,6 +82,7 @@ private slots:
     void lateSoundIsDropped_data();
     void lateSoundIsDropped();
     void soundingAsTheOutputPlays();
+    void nothingLeftOnceTheOutputStops();
     void threadsMeetWithoutWaiting();
 
 private:
@@ -219,6 +220,28 @@ void tst_SoundMixer::soundingAsTheOutputPlays()
     // A file that cannot be played: nothing sounds.
     mixer.start(std::shared_ptr<const DecodedSound>());
     QVERIFY(!mixer.isSounding());
+}
+
+void tst_SoundMixer::nothingLeftOnceTheOutputStops()
+{
+    // An output that went away in the middle of a sound, well into its timeline.
+    SoundMixer mixer(now());
+    mixer.start(steady(44100, 3000));
+    mixer.take(m_clock.now(), 1'000'000);
+    mixer.played(1'010'000);
+    QVERIFY(mixer.isSounding());
+    mixer.stopped();
+    QVERIFY(!mixer.isSounding());
+    QCOMPARE(mixer.framesToGo(), std::int64_t(0));
+    // The next output counts its frames from nothing: when it reaches the old ones, they are silent.
+    QCOMPARE(mixed(mixer, 1'000'000, 44100), std::vector<std::int16_t>(44100, 0));
+
+    // A sound asked for while no output played starts on the next one.
+    mixer.start(steady(100, 4000));
+    mixer.stopped();
+    QVERIFY(mixer.isSounding());
+    QVERIFY(mixer.take(m_clock.now(), 10));
+    QCOMPARE(mixed(mixer, 10, 100), std::vector<std::int16_t>(100, 4000));
 }
 
 void tst_SoundMixer::threadsMeetWithoutWaiting()

@@ -1,18 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The real sound path: SdlSoundPlayer plays into a PulseAudio null sink, and the test records the
+// The real sound path: MixingSoundPlayer plays into a PulseAudio null sink, and the test records the
 // sink's monitor to hear what came out. The tones are written by the test, so nothing here depends on
 // the game's own sound files.
 
-#include "SdlSoundPlayer.h"
+#include "MixingSoundPlayer.h"
 #include "WavFiles.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,7 +19,6 @@
 #include <csignal>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
 
 namespace {
 
@@ -46,7 +41,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-// Records the monitor of a sink, as 16-bit mono samples at 44.1 kHz, for as long as it lives.
+// Records the monitor of a sink, as 16-bit mono samples at the output rate, for as long as it lives.
 class MonitorRecorder
 {
 public:
@@ -54,7 +49,7 @@ public:
     {
         m_parec.setProgram(QStringLiteral("parec"));
         m_parec.setArguments({QStringLiteral("-d"), sink + QStringLiteral(".monitor"), QStringLiteral("--raw"),
-                              QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                              QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(Rate),
                               QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=10")});
         m_parec.setProcessChannelMode(QProcess::SeparateChannels);
         QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] { drain(); });
@@ -270,7 +265,7 @@ private:
     std::optional<bool> m_real;
     QString m_why;
     std::unique_ptr<MonitorRecorder> m_recorder;
-    std::unique_ptr<SdlSoundPlayer> m_player;
+    std::unique_ptr<MixingSoundPlayer> m_player;
 };
 
 // Skips a test without a sound server to record from, or fails it where one is required.
@@ -313,10 +308,6 @@ void tst_SdlSound::initTestCase()
     writeFile(sound(QStringLiteral("Half22k.wav")), WavFiles::toneIn(440, 0.5, 22050, 1, 16));
     writeFile(sound(QStringLiteral("Half8bit48k.wav")), WavFiles::toneIn(440, 0.5, 48000, 1, 8));
     writeFile(sound(QStringLiteral("Quiet.wav")), WavFiles::header(Rate * 2) + QByteArray(Rate * 2, '\0'));
-    writeFile(sound(QStringLiteral("Preloaded.wav")), WavFiles::tone(880, 0.4));
-    // The folder that is preloaded also holds things that only look like sounds.
-    writeFile(sound(QStringLiteral("Noise.wav")), QByteArray(4096, '\x5A'));
-    QCOMPARE(::mkfifo(QFile::encodeName(sound(QStringLiteral("Pipe.wav"))).constData(), 0600), 0);
 }
 
 bool tst_SdlSound::realSound()
@@ -346,11 +337,11 @@ bool tst_SdlSound::realSound()
     m_recorder = std::make_unique<MonitorRecorder>();
     if (!m_recorder->start(sink, m_why))
         return false;
-    m_player = std::make_unique<SdlSoundPlayer>();
+    m_player = std::make_unique<MixingSoundPlayer>();
     m_player->preload({sound(QStringLiteral("Half.wav"))});
     m_player->warmUp();
     if (!QTest::qWaitFor([this] { return m_player->isDeviceOpen(); }, 10000)) {
-        m_why = QStringLiteral("the sound server answers, but SdlSoundPlayer opened no device");
+        m_why = QStringLiteral("the sound server answers, but MixingSoundPlayer opened no device");
         return false;
     }
     // A freshly opened stream can take a moment to start flowing: wait until a sound is heard.
@@ -598,7 +589,7 @@ void tst_SdlSound::deviceOpensAheadAndClosesAfterASilence()
     // An open device costs CPU even while it plays silence: a few seconds into a silence it is closed,
     // and SDL's audio subsystem with it.
     QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
-                              SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+                              MixingSoundPlayer::CloseAfterSilenceMs + 5000);
     QCOMPARE(SDL_WasInit(SDL_INIT_AUDIO), Uint32(0));
 
     // Warmed up, as by the pointer moving over a play screen, it opens before any sound is asked for,
@@ -608,12 +599,12 @@ void tst_SdlSound::deviceOpensAheadAndClosesAfterASilence()
     for (int i = 0; i < 4; ++i) {
         // Watched for half the time of silence that closes it: it must not close meanwhile.
         QVERIFY(
-            !QTest::qWaitFor([this] { return !m_player->isDeviceOpen(); }, SdlSoundPlayer::CloseAfterSilenceMs / 2));
+            !QTest::qWaitFor([this] { return !m_player->isDeviceOpen(); }, MixingSoundPlayer::CloseAfterSilenceMs / 2));
         m_player->warmUp();
     }
     HEAR_HALF_WHOLE();
     QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
-                              SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+                              MixingSoundPlayer::CloseAfterSilenceMs + 5000);
 
     // Closed, the next sound opens it again and is heard whole.
     HEAR_HALF_WHOLE();
@@ -643,7 +634,7 @@ void tst_SdlSound::hungServerCostsOnlySound()
     // The letter never starts; the silence that closes the device is counted from where it would
     // have ended.
     QTRY_COMPARE_WITH_TIMEOUT(m_player->deviceState(), SoundDevice::State::Closed,
-                              4000 + SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+                              4000 + MixingSoundPlayer::CloseAfterSilenceMs + 5000);
     m_player->play(sound(QStringLiteral("Middle.wav")));
     m_player->warmUp();
     QVERIFY(m_player->isSounding());

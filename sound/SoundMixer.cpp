@@ -163,8 +163,7 @@ void SoundMixer::played(std::int64_t played)
     }
 }
 
-bool SoundMixer::soundsFrom(std::int64_t from) const
+void SoundMixer::stopped()
 {
-    return std::any_of(m_voices.begin(), m_voices.end(),
-                       [from](const Voice &voice) { return voice.request && voice.end() > from; });
+    played(INT64_MAX);
 }

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound device, opened and closed on a thread of its own, so that a sound server that is slow or
-// hangs holds up that thread and never the caller. The desktop's sound server is played to directly,
-// written well ahead (PulseOutput); without one, SDL2's audio device (ALSA). Closed, it lets SDL's
-// audio subsystem go as well: the subsystem keeps threads of its own running (ALSA's hotplug poll
-// wakes ten times a second).
+// hangs holds up that thread and never the caller. It plays to the desktop's sound server directly,
+// written well ahead (PulseOutput); without one, to SDL2's audio device (SdlOutput). A device that
+// cannot open is tried again later, ever less often.
 #pragma once
 
 #include <memory>

@@ -13,17 +13,3 @@ public:
     // A sound may be asked for soon: a player that needs time to get its device ready starts now.
     virtual void warmUp() {}
 };
-
-// The system beep.
-class Beeper
-{
-public:
-    virtual ~Beeper() = default;
-    virtual void beep() = 0;
-};
-
-class SystemBeeper : public Beeper
-{
-public:
-    void beep() override;
-};

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SdlSoundPlayer where nothing needs to be heard: without any sound device, with files that cannot be
+// MixingSoundPlayer where nothing needs to be heard: without any sound device, with files that cannot be
 // played, with a file that is played again and again, and against a sound server that goes away and
 // comes back. SDL's dummy driver stands in for a device (it plays into nothing, at the pace of a real
 // one), so no sound card is needed; what is heard is tested by tst_sdlsound.
 
-#include "SdlSoundPlayer.h"
+#include "MixingSoundPlayer.h"
 #include "WavFiles.h"
 
 #include <QDir>
@@ -127,7 +127,7 @@ void tst_SoundPlayer::noSoundDevice()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Pipwick: no sound: ")));
     }
 
-    SdlSoundPlayer player;
+    MixingSoundPlayer player;
     const int threadsAtRest = threadCount();
     player.preload({sound(QStringLiteral("Short.wav"))});
     player.play(sound(QStringLiteral("Short.wav")));
@@ -137,7 +137,7 @@ void tst_SoundPlayer::noSoundDevice()
         QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceOpen(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!player.isSounding(), 5000);
         QTRY_COMPARE_WITH_TIMEOUT(player.deviceState(), SoundDevice::State::Closed,
-                                  SdlSoundPlayer::CloseAfterSilenceMs + 5000);
+                                  MixingSoundPlayer::CloseAfterSilenceMs + 5000);
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(player.deviceState(), SoundDevice::State::Failed, 10000);
         // The sound asked for meanwhile is given up, not kept waiting for a device.
@@ -153,7 +153,7 @@ void tst_SoundPlayer::keptSoundIsNotReadAgain()
 {
     // A pointer moving over the letters plays the same few files again and again: each play looks at
     // its file, and reads it only when it has changed.
-    SdlSoundPlayer player;
+    MixingSoundPlayer player;
     const QString path = sound(QStringLiteral("Short.wav"));
     player.play(path);
     const qint64 first = readCallsOfThisThread();
@@ -203,7 +203,7 @@ void tst_SoundPlayer::brokenFileIsSilent()
     else if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkpath(path));
 
-    SdlSoundPlayer player;
+    MixingSoundPlayer player;
     // A long sound sounds when the broken one is asked for: the broken one cuts it off, and nothing is
     // left sounding, so the device can go back to rest.
     player.play(sound(QStringLiteral("Long.wav")));
@@ -252,7 +252,7 @@ void tst_SoundPlayer::serverComesAndGoes()
         replacement.waitForFinished(5000);
     });
 
-    SdlSoundPlayer player;
+    MixingSoundPlayer player;
     player.warmUp();
     QTRY_VERIFY_WITH_TIMEOUT(player.isDeviceOpen(), 10000);
     player.play(sound(QStringLiteral("Long.wav")));

@@ -3,6 +3,7 @@
 
 #include "DecodedSound.h"
 #include "SoundMixer.h"
+#include "Wakeup.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -10,12 +11,16 @@
 #include <pulse/stream.h>
 #include <pulse/timeval.h>
 
-#include <sys/eventfd.h>
-
 #include <algorithm>
 
 namespace {
 constexpr int Rate = DecodedSound::OutputRate;
+// How far ahead of the server the stream is written: the longest the thread may be held up without a
+// gap.
+constexpr int AheadFrames = Rate / 4;
+// A new sound starts this far past what the server has taken, so that it is there before the server
+// needs it.
+constexpr int LeadFrames = Rate * 5 / 1000;
 // The server's own buffer, as small as the old device's: the stream asks for a low latency at the sink,
 // so that a sound written just past what the server has taken is heard a few milliseconds later.
 // Everything written beyond it waits in the server's queue of the stream.
@@ -25,6 +30,8 @@ constexpr std::uint32_t TargetBytes = Rate * 20 / 1000 * sizeof(std::int16_t);
 constexpr std::chrono::milliseconds TrustTimingFor{150};
 // How often the server is asked how far it has taken the stream while it plays.
 constexpr std::chrono::milliseconds AskTimingEvery{20};
+// How often the stream is fed while nothing wakes its thread: well within the time it is written ahead.
+constexpr std::chrono::milliseconds FeedEvery{50};
 
 std::int64_t framesIn(std::chrono::steady_clock::duration elapsed)
 {
@@ -32,7 +39,7 @@ std::int64_t framesIn(std::chrono::steady_clock::duration elapsed)
 }
 } // namespace
 
-PulseOutput::PulseOutput(SoundMixer &mixer, int wake) : m_mixer(mixer), m_wake(wake)
+PulseOutput::PulseOutput(SoundMixer &mixer, Wakeup &wakeup) : m_mixer(mixer), m_wakeup(wakeup)
 {}
 
 PulseOutput::~PulseOutput()
@@ -70,11 +77,11 @@ bool PulseOutput::open(const std::function<bool()> &giveUp, std::string &why)
     m_loop = pa_mainloop_new();
     pa_mainloop_api *api = pa_mainloop_get_api(m_loop);
     m_wakeEvent = api->io_new(
-        api, m_wake, PA_IO_EVENT_INPUT,
-        [](pa_mainloop_api *, pa_io_event *, int fd, pa_io_event_flags_t, void *self) {
-            eventfd_t count;
-            eventfd_read(fd, &count);
-            static_cast<PulseOutput *>(self)->m_wokenAt = Clock::now();
+        api, m_wakeup.descriptor(), PA_IO_EVENT_INPUT,
+        [](pa_mainloop_api *, pa_io_event *, int, pa_io_event_flags_t, void *self) {
+            auto *output = static_cast<PulseOutput *>(self);
+            output->m_wakeup.drain();
+            output->m_wokenAt = Clock::now();
         },
         this);
     m_context = pa_context_new(api, "Pipwick");
@@ -197,9 +204,9 @@ void PulseOutput::feed(Clock::time_point now)
         write(m_written, taken + AheadFrames - m_written, PA_SEEK_RELATIVE, 0);
 }
 
-bool PulseOutput::serve(std::chrono::milliseconds wait)
+bool PulseOutput::serve()
 {
-    if (!iterate(wait) || !good())
+    if (!iterate(FeedEvery) || !good())
         return false;
     feed(Clock::now());
     return true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "DecodedSound.h"
+#include "FileStamp.h"
 #include "SoundDevice.h"
 #include "SoundPlayer.h"
 
@@ -19,15 +20,14 @@
 #include <memory>
 
 class SoundMixer;
-struct stat;
 
-class SdlSoundPlayer : public QObject, public SoundPlayer
+class MixingSoundPlayer : public QObject, public SoundPlayer
 {
     Q_OBJECT
 
 public:
-    explicit SdlSoundPlayer(QObject *parent = nullptr);
-    ~SdlSoundPlayer() override;
+    explicit MixingSoundPlayer(QObject *parent = nullptr);
+    ~MixingSoundPlayer() override;
 
     // Decodes the files ahead of need, so that the first play of each starts at once.
     void preload(const QStringList &fullPaths);
@@ -42,24 +42,14 @@ public:
     bool isSounding() const;
 
 private:
-    // What a file was when it was decoded: a file that differs in any of these is read again.
-    struct FileStamp
-    {
-        qint64 size = -1;
-        qint64 modified = 0;
-        qint64 changed = 0;
-        quint64 inode = 0;
-        quint64 device = 0;
-        bool operator==(const FileStamp &) const = default;
-    };
     struct Kept
     {
+        // As the file was when it was decoded.
         FileStamp stamp;
         // Null for a file that cannot be played.
         std::shared_ptr<const DecodedSound> sound;
     };
 
-    static FileStamp stampOf(const struct stat &status);
     std::shared_ptr<const DecodedSound> sound(const QString &fullPath);
     void keepAwake();
     void closeAfterSilence();
