@@ -434,6 +434,10 @@ void tst_SdlSound::newSoundCutsOffTheOld()
     QVERIFY(recordFor(0.2));
 
     const qsizetype mark = m_recorder->position();
+    // How long the sounds before the short one were the newest: a busy machine may hold the test up
+    // between its calls, and a sound plays for as long as it is the last one asked for.
+    QElapsedTimer newest;
+    newest.start();
     for (const QString &name : std::as_const(before))
         m_player->play(sound(name));
     Heard heard;
@@ -442,6 +446,7 @@ void tst_SdlSound::newSoundCutsOffTheOld()
                      mark, [](const Heard &h) { return h.seconds(Pitch::Low) >= 0.3; }, 10000, heard),
                  qPrintable(heard.describe()));
     m_player->play(sound(QStringLiteral("Short.wav")));
+    const double beforeWereNewest = double(newest.nsecsElapsed()) / 1e9;
     // The long tones would go on for seconds; wait for the short one and a good second after it.
     QVERIFY2(recordUntil(
                  mark, [](const Heard &h) { return h.seconds(Pitch::High) >= 0.25; }, 10000, heard),
@@ -454,13 +459,25 @@ void tst_SdlSound::newSoundCutsOffTheOld()
     // which their fade overlaps its start.
     const double high = heard.seconds(Pitch::High);
     QVERIFY2(high >= 0.27 && high <= 0.36, qPrintable(heard.describe()));
-    QVERIFY2(heard.seconds(Pitch::Dropout) == 0, qPrintable(heard.describe()));
+    // The new sound is written where the sound server will read, which the player reckons from the
+    // server's last account: where the server is a little further on, what fades out may stop short
+    // of its fade, in the window just before the new sound. The new sound itself starts whole, with its
+    // fade-in, and nothing else breaks off.
+    QVERIFY2(cut > 0, qPrintable(heard.describe()));
+    QVERIFY2(heard.seconds(Pitch::Dropout) - (heard.windows[cut - 1] == Pitch::Dropout ? 0.01 : 0.0) < 0.005,
+             qPrintable(heard.describe()));
+    for (qsizetype i = mark + (cut - 1) * Window; i < mark + (cut + 1) * Window; ++i)
+        QVERIFY2(!abruptStartAt(*m_recorder, i),
+                 qPrintable(QStringLiteral("the new sound's start was lost: %1").arg(heard.describe())));
     QVERIFY2(heard.seconds(Pitch::Low, cut) + heard.seconds(Pitch::Middle, cut) <= 0.03, qPrintable(heard.describe()));
     QVERIFY2(heard.endedWithQuiet(1.0), qPrintable(heard.describe()));
     if (waitUntilHeard)
         QVERIFY2(heard.seconds(Pitch::Low) < 2.0, qPrintable(heard.describe()));
     else
-        QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Middle) <= 0.05, qPrintable(heard.describe()));
+        QVERIFY2(heard.seconds(Pitch::Low) + heard.seconds(Pitch::Middle) <= beforeWereNewest + 0.05,
+                 qPrintable(QStringLiteral("%1 (the earlier sounds were the newest for %2 s)")
+                                .arg(heard.describe())
+                                .arg(beforeWereNewest)));
 }
 
 void tst_SdlSound::cutFadesOut()

@@ -269,9 +269,7 @@ class Verdicts:
         """Judges the sound of a kind from start on; called once the program has taken its cause."""
         expected = self.installation.heard[kind]
         if expected == "heard":
-            deadline = start + HEARD_WITHIN
-            while (peak := self.monitor.peak(start, time.monotonic())) < HEARD and time.monotonic() < deadline:
-                time.sleep(0.02)
+            peak = self.monitor.wait_until_heard(start, HEARD, HEARD_WITHIN)
         else:
             peak = self.monitor.listen(start, max(start, time.monotonic()) + LISTEN - start)
         if expected == "heard" and peak < HEARD:

@@ -767,6 +767,28 @@ class Monitor:
             time.sleep(0.02)
         raise AssertionError(f"the test sink did not fall quiet within {timeout} s")
 
+    def wait_until_heard(self, start, loud, timeout=10.0):
+        """Waits until a sample louder than loud has arrived since start (time.monotonic()), and returns
+        the peak so far: on a busy machine the program, the sound server or the recorder may each be
+        late, and a sound that must be heard is waited for rather than listened for a fixed time."""
+        deadline = time.monotonic() + timeout
+        while (peak := self.peak(start, time.monotonic())) < loud and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return peak
+
+    def sound_from(self, start, loud, seconds, timeout=10.0):
+        """The samples from the first one louder than loud after start on, once that many seconds of
+        them have arrived; None when nothing that loud came."""
+        if self.wait_until_heard(start, loud, timeout) < loud:
+            return None
+        deadline = time.monotonic() + timeout
+        while True:
+            heard = self.samples(start, time.monotonic())
+            first = next(i for i, sample in enumerate(heard) if abs(sample) >= loud)
+            if len(heard) - first >= seconds * self.RATE or time.monotonic() > deadline:
+                return heard[first:]
+            time.sleep(0.02)
+
     def listen(self, start, seconds):
         """Waits until a stretch has been recorded, and returns its peak."""
         end = start + seconds

@@ -4,7 +4,9 @@
 
 1. A sound server that hangs: a few seconds into a silence on the team screen the test's PulseAudio
    server is stopped (SIGSTOP, as a hung sound daemon stands still); the pointer goes to a letter and
-   the answer is clicked. Its box must come at once. Once the server goes on again, pointing at a
+   the answer is clicked. Its box must come while the server still stands still: a program that waited
+   for the server would show nothing until it went on. (How long the calls into the player take with
+   the server stopped is measured by the benchmark, not here.) Once the server goes on again, pointing at a
    letter is heard. Stopped again, the server must not keep the program from ending on Quit.
 2. Sound files that change: the letters are missing when the program starts, and silent; put back,
    they are heard; replaced by a tone, the tone is heard.
@@ -34,9 +36,8 @@ LETTERS = game_file_names("letter")
 # As in damaged.py: heard past HEARD, silent under SILENT.
 HEARD = 2000
 SILENT = 100
-# A box that comes later than this after its click came because the program waited; with the server
-# running it takes a tenth of that.
-BOX_AT_ONCE = 2.0
+# Long enough for a letter to be heard, were one to come.
+LISTEN = 0.6
 # The device closes three seconds into a silence: after this pause the next letter opens it again.
 PAUSE = 5.0
 TONE_HZ = 1000
@@ -80,12 +81,17 @@ def point_at_letter(game, screen):
     return time.monotonic()
 
 
-def heard_letter(game, screen, monitor, seconds=0.6):
-    """How loud the letter spoken under the pointer was."""
+def heard_letter(game, screen, monitor, silence=False):
+    """How loud the letter spoken under the pointer was: waited for until it is heard, or, where
+    silence is expected, listened for LISTEN once the program has taken the pointer's move."""
     game.move_to(screen, *BARE_BACKGROUND)
     game.settle(screen)
     monitor.wait_for_quiet(SILENT)
-    return monitor.listen(point_at_letter(game, screen), seconds)
+    start = point_at_letter(game, screen)
+    if not silence:
+        return monitor.wait_until_heard(start, HEARD)
+    game.settle(screen)
+    return monitor.listen(start, time.monotonic() + LISTEN - start)
 
 
 def hung_server(game, monitor, sounds):
@@ -96,9 +102,9 @@ def hung_server(game, monitor, sounds):
         point_at_letter(game, screen)
         game.click(*(a + b for a, b in zip(game.geometry(screen)[:2], FIRST_ANSWER)))
         try:
-            box = game.wait_for_box(timeout=BOX_AT_ONCE)
+            box = game.wait_for_box()
         except TimeoutError:
-            raise Failed(f"no box within {BOX_AT_ONCE} s of the answer while the server was stopped") from None
+            raise Failed("no box came for the answer while the server was stopped") from None
         if box.get_wm_name() not in (INCORRECT, *SCORES):
             raise Failed(f"the answer brought {box.get_wm_name()!r}")
         game.close_box(box)
@@ -155,7 +161,7 @@ def changing_files(game, monitor, sounds):
         game.wait_for_menu()
         screen = game.open_single()
 
-        peak = heard_letter(game, screen, monitor)
+        peak = heard_letter(game, screen, monitor, silence=True)
         if peak > SILENT:
             raise Failed(f"a letter was heard with every letter's file missing (peak {peak})")
 
@@ -172,16 +178,14 @@ def changing_files(game, monitor, sounds):
         # The letter heard last may still be sounding, later on a busy machine: its tail must not be
         # taken for the start of the tone.
         monitor.wait_for_quiet(SILENT)
-        start = point_at_letter(game, screen)
-        monitor.listen(start, 0.8)
-        loud = monitor.samples(start, start + 0.8)
-        first = next((i for i, s in enumerate(loud) if abs(s) >= HEARD), None)
-        if first is None:
+        # Half a second of tone, whenever it comes.
+        loud = monitor.sound_from(point_at_letter(game, screen), HEARD, 0.5)
+        if loud is None:
             raise Failed("the letters replaced by a tone were not heard")
         # The middle of the tone, away from its ends.
-        heard = pitch(loud[first + 2205:first + 2205 + 4410])
+        heard = pitch(loud[2205:2205 + 4410])
         if abs(heard - TONE_HZ) > TONE_HZ * 0.05:
-            steps = [round(pitch(loud[at:at + 2205])) for at in range(first, min(len(loud), first + 22050), 2205)]
+            steps = [round(pitch(loud[at:at + 2205])) for at in range(0, min(len(loud), 22050), 2205)]
             raise Failed(f"the letters replaced by a {TONE_HZ} Hz tone sounded at {heard:.0f} Hz: the old sound? "
                          f"(Hz in steps of 50 ms from the first sound heard: {steps})")
         game.leave(screen, "x")
