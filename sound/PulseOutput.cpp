@@ -192,13 +192,17 @@ void PulseOutput::feed(Clock::time_point now)
     m_written = std::max(m_written, taken);
     // A sound is started only once the server has answered since it was asked for: a server that
     // stands still gets nothing that it would play late, once it goes on again.
-    const std::int64_t start = taken + LeadFrames;
-    if (m_answeredAt > m_wokenAt && m_mixer.take(now, start)) {
-        // Written over the queue from a few milliseconds past where the server reads when the data
-        // reaches it, however late that is on a busy machine: the new sound is never cut short at its
-        // start. Were the server further on than reckoned, what fades out jumps a little instead.
+    //
+    // It is written over the queue from a few milliseconds past where the server reads when the data
+    // reaches it, however late that is on a busy machine: the new sound is never cut short at its
+    // start. On the mixer's timeline it starts past where the server last said it had read, not past
+    // the reckoning by the clock: the server takes the stream in blocks, so the clock can run ahead
+    // of it, and a sound cut off just after it started would then fade out from a point that the
+    // server has not reached, loud straight after silence. Reckoned short of the server, what fades
+    // out only skips a few milliseconds ahead.
+    const std::int64_t start = m_taken + LeadFrames;
+    if (m_answeredAt > m_wokenAt && m_mixer.take(now, start))
         write(start, std::max(m_written, start + LeadFrames) - start, PA_SEEK_RELATIVE_ON_READ, LeadFrames);
-    }
     m_mixer.played(taken);
     if (m_written < taken + AheadFrames)
         write(m_written, taken + AheadFrames - m_written, PA_SEEK_RELATIVE, 0);
