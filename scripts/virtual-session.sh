@@ -57,7 +57,10 @@ command -v Xvfb >/dev/null || no_session "Xvfb is not installed"
 # Xvfb takes the first free display number itself and writes it once it accepts connections.
 Xvfb -displayfd 3 -screen 0 "${PIPWICK_SCREEN:-1280x1024}x24" -nolisten tcp -noreset 3>"$session_dir/display" >>"$session_dir/log" 2>&1 &
 session_pids+=($!)
-for _ in $(seq 500); do
+# Both servers are given as long as a test gives the program (a minute): a loaded machine starts them
+# late, and neither starting is no reason to fail a test.
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
     grep -q '^[0-9][0-9]*$' "$session_dir/display" 2>/dev/null && break
     kill -0 "${session_pids[-1]}" 2>/dev/null || break
     sleep 0.02
@@ -76,7 +79,8 @@ env -u DISPLAY pulseaudio --daemonize=no --exit-idle-time=-1 -n \
     --load="module-null-sink sink_name=pipwick_sink rate=44100" \
     --load="module-always-sink" >>"$session_dir/log" 2>&1 &
 session_pids+=($!)
-for _ in $(seq 200); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
     pactl info >/dev/null 2>&1 && break
     kill -0 "${session_pids[-1]}" 2>/dev/null || break
     sleep 0.02

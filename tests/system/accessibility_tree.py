@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import INCORRECT, SINGLE, Program, require_session  # noqa: E402
+from driver import INCORRECT, PATIENCE, SINGLE, Program, require_session  # noqa: E402
 
 import pyatspi  # noqa: E402
 
@@ -90,15 +90,15 @@ def main():
     try:
         game.wait_for_menu()
         screen = game.open_single()
-        app = game.wait(lambda: application(game.app_pid()), 10, "the program on the accessibility bus")
-        tree = game.wait(lambda: child_named(app, SINGLE), 10, "the one-player screen on the accessibility bus")
+        app = game.wait(lambda: application(game.app_pid()), PATIENCE, "the program on the accessibility bus")
+        tree = game.wait(lambda: child_named(app, SINGLE), PATIENCE, "the one-player screen on the accessibility bus")
         # The bus may tell of the controls a moment after the window shows: read until the answers are
         # there, and judge what is there then.
         def answers_read():
             seen = controls(tree)
             return seen if all(f"answer {k}" in described(seen) for k in range(1, 5)) else None
         try:
-            seen = game.wait(answers_read, 10, "the answers on the accessibility bus")
+            seen = game.wait(answers_read, PATIENCE, "the answers on the accessibility bus")
         except TimeoutError:
             seen = controls(tree)
         failures += check_screen(seen)

@@ -52,8 +52,8 @@ def backdrop_colour(pipwick, display_name, tolerance):
     size = d.screen()
     corner = (size.width_in_pixels - 2, size.height_in_pixels - 2)
     try:
-        program.wait_for_title("Quillmoor", 10.0)
-        program.wait_until_gone("Quillmoor", 15.0)
+        program.wait_for_title("Quillmoor")
+        program.wait_until_gone("Quillmoor")
         colour = None
         deadline = time.monotonic() + 10.0
         while time.monotonic() < deadline:

@@ -13,7 +13,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Program, require_session, verdict  # noqa: E402
+from driver import PATIENCE, Program, require_session, verdict  # noqa: E402
 from Xlib import X, display as xdisplay  # noqa: E402
 
 VERSION = r"Pipwick \d+\.\d+\.\d+\n"
@@ -52,7 +52,7 @@ STARTS = [
 
 
 def run(program, arguments, env):
-    return subprocess.run([program] + arguments, env=env, capture_output=True, text=True, timeout=30)
+    return subprocess.run([program] + arguments, env=env, capture_output=True, text=True, timeout=PATIENCE)
 
 
 def without_display():
@@ -117,7 +117,7 @@ def check_starts(program):
         # Standard error alone: its first line is looked at.
         game = Program(program, arguments, stdout=False)
         try:
-            game.wait_for_title("Quillmoor", 10)
+            game.wait_for_title("Quillmoor")
         except Exception as error:
             failures.append(f"{name}: the game did not start: {error}")
         game.stop()

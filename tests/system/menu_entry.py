@@ -19,7 +19,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import SKIPPED, Program, require_session, verdict  # noqa: E402
+from driver import PATIENCE, SKIPPED, Program, require_session, verdict  # noqa: E402
 
 SPLASH = "Quillmoor"
 
@@ -35,7 +35,7 @@ def entry_field(path, key):
 def window_class(program):
     game = Program(program)
     try:
-        window = game.wait_for_title(SPLASH, 10)
+        window = game.wait_for_title(SPLASH)
         return window.get_wm_class()
     finally:
         game.stop()
@@ -93,7 +93,7 @@ def wayland_windows(program):
 
             threading.Thread(target=read, daemon=True).start()
             try:
-                return found.get(timeout=30)
+                return found.get(timeout=PATIENCE)
             except queue.Empty:
                 return None, False
             finally:

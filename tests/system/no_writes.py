@@ -129,7 +129,7 @@ def visit(game):
 
     # The About box, from the menu bar's only entry.
     game.click(*point(game, game.menu, 30, 8))
-    about = game.wait_for_title(ABOUT, 10)
+    about = game.wait_for_title(ABOUT)
     game.settle(about)
     game.close_box(about)
 
@@ -170,7 +170,7 @@ def visit(game):
         if title != INCORRECT:
             raise AssertionError(f"an answer on the team screen brought {title!r}")
     game.leave(screen, "m")
-    return game.quit(timeout=30)
+    return game.quit()
 
 
 def point(game, window, x, y):
@@ -237,7 +237,7 @@ def start_and_quit(game):
     screen = game.open_single()
     game.settle(screen)
     game.leave(screen, "x")
-    return game.quit(timeout=30)
+    return game.quit()
 
 
 def connected_to(traces, path):

@@ -18,7 +18,7 @@ import time
 from collections import deque
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from driver import Gone, Program, XError, require_session  # noqa: E402
+from driver import PATIENCE, Gone, Program, XError, require_session  # noqa: E402
 from Xlib import X  # noqa: E402
 from Xlib.protocol import event as xevent  # noqa: E402
 
@@ -45,7 +45,7 @@ class Player:
         d = self.program.d
         self.wm_protocols = d.intern_atom("WM_PROTOCOLS")
         self.wm_delete = d.intern_atom("WM_DELETE_WINDOW")
-        self.program.wait(lambda: self.program.windows(), 20, "the first window")
+        self.program.wait(lambda: self.program.windows(), PATIENCE, "the first window")
 
     def check_reports(self):
         text = self.program.report()
@@ -160,7 +160,7 @@ class Player:
         # answers (seen a few times right after the splash). Go on with a new one.
         self.program.reconnect()
         try:
-            self.program.ping(self.program.windows()[-1][0], 10.0)
+            self.program.ping(self.program.windows()[-1][0])
             self.reconnects += 1
             return
         except (AssertionError, IndexError, XError):

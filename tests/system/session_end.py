@@ -11,7 +11,7 @@ import sys
 import tempfile
 import time
 
-from driver import CONFIRM_EXIT, QUIT_GAME, Program, private_display, require_session
+from driver import CONFIRM_EXIT, PATIENCE, QUIT_GAME, Program, private_display, require_session
 from Xlib import X
 from Xlib.ext import xtest
 
@@ -117,7 +117,7 @@ def middle(game, window):
 def log_out(game, ask=True):
     """Shutdown, With Checkpoint, in xsm's window; the session name typed, and the interaction style
     left at Any or set to None."""
-    main = game.wait(lambda: window_titled(game, "xsm:"), 10, "xsm's window")
+    main = game.wait(lambda: window_titled(game, "xsm:"), PATIENCE, "xsm's window")
     main.configure(stack_mode=X.Above)
     # Its four buttons; Shutdown is the one at the bottom right.
     buttons = main.query_tree().children[0].query_tree().children
@@ -126,33 +126,33 @@ def log_out(game, ask=True):
     game.move(x + w // 2, y + h // 2)
     xtest.fake_input(game.d, X.ButtonPress, 1)
     game.d.sync()
-    menu = game.wait(lambda: popup_below(game, x, y + h), 10, "xsm's shutdown menu")
+    menu = game.wait(lambda: popup_below(game, x, y + h), PATIENCE, "xsm's shutdown menu")
     mx, my, mw, mh = game.geometry(menu)
     unmarked = drawn(game, menu)
     game.move(mx + mw // 2, my + mh // 4)
     # The menu marks the entry under the pointer once it has seen the move; a release before that
     # chooses nothing.
-    game.wait(lambda: drawn(game, menu) not in (None, unmarked), 10, "xsm's menu to mark its entry")
+    game.wait(lambda: drawn(game, menu) not in (None, unmarked), PATIENCE, "xsm's menu to mark its entry")
     xtest.fake_input(game.d, X.ButtonRelease, 1)
     game.d.sync()
 
-    dialog = game.wait(lambda: window_titled(game, "Shutdown"), 10, "xsm's shutdown dialog")
+    dialog = game.wait(lambda: window_titled(game, "Shutdown"), PATIENCE, "xsm's shutdown dialog")
     dialog.configure(stack_mode=X.Above)
     game.d.sync()
     # Its fields take clicks and keys once they are drawn.
-    game.wait(lambda: settled(game, dialog), 10, "xsm's shutdown dialog to be drawn")
+    game.wait(lambda: settled(game, dialog), PATIENCE, "xsm's shutdown dialog to be drawn")
     # Its rows: the session name, the save type, the interaction style, and its buttons; each begins
     # with its label.
-    rows = game.wait(lambda: widget_rows(game, dialog), 10, "the rows of xsm's shutdown dialog")
+    rows = game.wait(lambda: widget_rows(game, dialog), PATIENCE, "the rows of xsm's shutdown dialog")
     if not ask:
         none = rows[2][1]
         before = drawn(game, none)
         game.click(*middle(game, none))
-        game.wait(lambda: drawn(game, none) not in (None, before), 10, "xsm to mark the interaction style None")
+        game.wait(lambda: drawn(game, none) not in (None, before), PATIENCE, "xsm to mark the interaction style None")
     game.move(*middle(game, rows[0][-1]))
     dialog.set_input_focus(X.RevertToParent, X.CurrentTime)
     game.d.sync()
-    game.wait(lambda: game.has_keys(dialog), 10, "the focus on xsm's shutdown dialog")
+    game.wait(lambda: game.has_keys(dialog), PATIENCE, "the focus on xsm's shutdown dialog")
     for letter in "Default":
         game.key(letter, ("Shift_L",) if letter.isupper() else ())
     game.key("Return")
@@ -176,12 +176,12 @@ def play_and_log_out(pipwick, env):
         log_out(game)
         answer(game, QUIT_GAME, "n")
         # The manager tells that the game did not agree; the game goes on.
-        refusal = game.wait(lambda: window_titled(game, "Save Failure"), 10, "xsm to hear of the refusal")
+        refusal = game.wait(lambda: window_titled(game, "Save Failure"), PATIENCE, "xsm to hear of the refusal")
         if not game.is_shown(screen) or not game.alive():
             raise AssertionError("after No the game did not go on")
         refusal.set_input_focus(X.RevertToParent, X.CurrentTime)
         game.key("Return")
-        game.wait(lambda: not window_titled(game, "Save Failure"), 10, "xsm's report to close")
+        game.wait(lambda: not window_titled(game, "Save Failure"), PATIENCE, "xsm's report to close")
 
         log_out(game)
         answer(game, QUIT_GAME, "y")

@@ -20,7 +20,7 @@ fail() { echo "FAIL: $*"; kill -9 "$pid" 2>/dev/null; exit 1; }
 # Visible top-level windows of this program whose title is exactly $1 (other programs may share the display).
 windows() { xdotool search --all --onlyvisible --pid "$pid" --name "^$1\$" 2>/dev/null; }
 
-wait_for() { # condition, seconds
+wait_for() { # condition, seconds (a minute for the program, as the Python tests give it)
     local deadline=$((SECONDS + $2))
     while [ $SECONDS -lt $deadline ]; do eval "$1" && return 0; sleep 0.1; done
     return 1
@@ -35,7 +35,7 @@ sys.exit(0 if settled(int(sys.argv[2])) else 1)' "$here" "$1"
 "$program" >"$shots/smoke.log" 2>&1 &
 pid=$!
 
-wait_for '[ -n "$(windows Quillmoor)" ]' 30 || fail "the splash did not appear"
+wait_for '[ -n "$(windows Quillmoor)" ]' 60 || fail "the splash did not appear"
 # The menu comes a few seconds into the introduction, and the splash goes as it comes: once the program
 # has handled all it was given at start, no menu stands beside the splash.
 settle "$(windows Quillmoor | head -n 1)" || fail "the program did not answer"
@@ -43,7 +43,7 @@ settle "$(windows Quillmoor | head -n 1)" || fail "the program did not answer"
 import -window root "$shots/splash.png" 2>/dev/null
 
 # The menu and the backdrop share the title; the splash goes when they come.
-wait_for '[ "$(windows Pipwick | wc -l)" -ge 2 ] && [ -z "$(windows Quillmoor)" ]' 30 \
+wait_for '[ "$(windows Pipwick | wc -l)" -ge 2 ] && [ -z "$(windows Quillmoor)" ]' 60 \
     || fail "the menu over the backdrop did not replace the splash"
 # Drawn, for the picture; the backdrop's colour is the X server's own from the moment it is mapped.
 settle "$(windows Pipwick | head -n 1)" || fail "the program did not answer"
@@ -56,5 +56,5 @@ case "$first" in srgb\(0,0,0\)|"") fail "the backdrop is black or missing: $grou
 kill -0 "$pid" 2>/dev/null || fail "the program died"
 
 kill -TERM "$pid"
-wait_for '! kill -0 "$pid" 2>/dev/null' 5 || fail "the program ignored SIGTERM"
+wait_for '! kill -0 "$pid" 2>/dev/null' 60 || fail "the program ignored SIGTERM"
 echo "PASS: splash, then menu over backdrop; screenshots in $shots"

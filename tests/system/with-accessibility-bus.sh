@@ -12,7 +12,8 @@ eval "$(dbus-launch --sh-syntax)"
 launcher=$!
 trap 'kill "$launcher" "$DBUS_SESSION_BUS_PID" 2>/dev/null || true' EXIT
 # The launcher answers on the session bus once the accessibility bus is up.
-for _ in $(seq 250); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
     sleep 0.02
 done
