@@ -2,8 +2,8 @@
 #include "PulseOutput.h"
 
 #include "DecodedSound.h"
+#include "EventFdWakeup.h"
 #include "SoundMixer.h"
-#include "Wakeup.h"
 
 #include <pulse/context.h>
 #include <pulse/error.h>
@@ -39,7 +39,7 @@ std::int64_t framesIn(std::chrono::steady_clock::duration elapsed)
 }
 } // namespace
 
-PulseOutput::PulseOutput(SoundMixer &mixer, Wakeup &wakeup) : m_mixer(mixer), m_wakeup(wakeup)
+PulseOutput::PulseOutput(SoundMixer &mixer, EventFdWakeup &wakeup) : m_mixer(mixer), m_wakeup(wakeup)
 {}
 
 PulseOutput::~PulseOutput()

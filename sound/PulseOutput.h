@@ -15,7 +15,7 @@
 #include <vector>
 
 class SoundMixer;
-class Wakeup;
+class EventFdWakeup;
 struct pa_context;
 struct pa_io_event;
 struct pa_mainloop;
@@ -26,8 +26,8 @@ class PulseOutput : public SoundOutput
 public:
     using Clock = std::chrono::steady_clock;
 
-    // `wakeup` interrupts the waiting of open() and serve().
-    PulseOutput(SoundMixer &mixer, Wakeup &wakeup);
+    // `wakeup` interrupts the waiting of open() and serve(): the main loop watches its descriptor.
+    PulseOutput(SoundMixer &mixer, EventFdWakeup &wakeup);
     ~PulseOutput() override;
 
     // Connects to the server and starts the stream: false when the server refuses, is not there, or
@@ -46,7 +46,7 @@ private:
     void feed(Clock::time_point now);
 
     SoundMixer &m_mixer;
-    Wakeup &m_wakeup;
+    EventFdWakeup &m_wakeup;
     pa_mainloop *m_loop = nullptr;
     pa_context *m_context = nullptr;
     pa_stream *m_stream = nullptr;

@@ -24,11 +24,14 @@ void SdlOutput::setHintsOnce()
         // Without this SDL installs its own signal handlers, and the program would ignore SIGTERM.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Pipwick");
+#ifdef PIPWICK_HAVE_PULSE
         // The sound server is played to without SDL; ALSA alone serves machines without a server. Not
         // the drivers that SDL would try next (sndio, PipeWire's own, OSS): none serves a Debian desktop
         // that the two miss, and each would be tried, and print its failure, on every machine without a
-        // server. The environment variable of the same name still wins.
+        // server. The environment variable of the same name still wins. Elsewhere (Windows: WASAPI
+        // first) SDL's own order stands.
         SDL_SetHint(SDL_HINT_AUDIODRIVER, "alsa");
+#endif
         return true;
     }();
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// SDL2's audio device, for a machine without a sound server (ALSA): SDL's own audio thread fills it
-// from the mixer, a few milliseconds at a time. Closed, it lets SDL's audio subsystem go as well: the
-// subsystem keeps threads of its own running (ALSA's hotplug poll wakes ten times a second).
+// SDL2's audio device, for a Linux machine without a sound server (ALSA) and for Windows (WASAPI):
+// SDL's own audio thread fills it from the mixer, a few milliseconds at a time. Closed, it lets SDL's
+// audio subsystem go as well: the subsystem keeps threads of its own running (ALSA's hotplug poll wakes
+// ten times a second).
 #pragma once
 
 #include "SoundOutput.h"

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SoundDevice.h"
 
-#include "PulseOutput.h"
 #include "SdlOutput.h"
 #include "SoundMixer.h"
-#include "Wakeup.h"
+
+#ifdef PIPWICK_HAVE_PULSE
+#include "EventFdWakeup.h"
+#include "PulseOutput.h"
+#else
+#include "ConditionWakeup.h"
+#endif
 
 #include <QtDebug>
 
@@ -28,6 +33,10 @@ constexpr std::chrono::seconds LongestRetryAfter{120};
 // The end of the program waits this long at most for the device to close.
 constexpr std::chrono::milliseconds StopWaitsAtMost{1000};
 
+#ifdef PIPWICK_HAVE_PULSE
+// The sound server's main loop watches the thread's wake-up among its descriptors.
+using ThreadWakeup = EventFdWakeup;
+
 // The sound server is played to directly unless SDL_AUDIODRIVER, which chooses SDL's driver, leaves
 // PulseAudio out.
 bool serverWanted()
@@ -35,6 +44,9 @@ bool serverWanted()
     const char *driver = std::getenv("SDL_AUDIODRIVER");
     return !driver || !*driver || std::strstr(driver, "pulseaudio");
 }
+#else
+using ThreadWakeup = ConditionWakeup;
+#endif
 } // namespace
 
 // Shared by the owner and the thread, so that a thread held up by a hung server can outlive its owner.
@@ -51,7 +63,7 @@ struct SoundDevice::Worker
 
     const std::shared_ptr<SoundMixer> mixer;
     std::atomic<State> state{State::Closed};
-    Wakeup wakeup;
+    ThreadWakeup wakeup;
 
     // Guarded by mutex, which is never held across a call into an output.
     std::mutex mutex;
@@ -180,7 +192,10 @@ void SoundDevice::Worker::openOutput()
     }
     state = State::Opening;
     std::string why;
-    bool opened = serverWanted() && tryOutput(std::make_unique<PulseOutput>(*mixer, wakeup), why);
+    bool opened = false;
+#ifdef PIPWICK_HAVE_PULSE
+    opened = serverWanted() && tryOutput(std::make_unique<PulseOutput>(*mixer, wakeup), why);
+#endif
     if (!opened && givingUp()) {
         // Closed, or the program ends, while a server that does not answer was waited for.
         state = State::Closed;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound device, opened and closed on a thread of its own, so that a sound server that is slow or
-// hangs holds up that thread and never the caller. It plays to the desktop's sound server directly,
-// written well ahead (PulseOutput); without one, to SDL2's audio device (SdlOutput). A device that
-// cannot open is tried again later, ever less often.
+// hangs holds up that thread and never the caller. On Linux it plays to the desktop's sound server
+// directly, written well ahead (PulseOutput); without one, and on Windows, to SDL2's audio device
+// (SdlOutput). A device that cannot open is tried again later, ever less often.
 #pragma once
 
 #include <memory>
