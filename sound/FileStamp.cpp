@@ -1,16 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FileStamp.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
+#include <limits>
+
+#ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <limits>
+#endif
 
 namespace {
+// DecodedSound hands a file's bytes to SDL with an int for their size.
+constexpr qint64 LargestFile = std::numeric_limits<int>::max();
+
+qint64 nanoseconds(const QDateTime &time)
+{
+    return time.toMSecsSinceEpoch() * 1000000;
+}
+
+#ifdef Q_OS_LINUX
 FileStamp stampOf(const struct stat &status)
 {
     FileStamp stamp;
@@ -21,7 +35,37 @@ FileStamp stampOf(const struct stat &status)
     stamp.device = quint64(status.st_dev);
     return stamp;
 }
+#endif
 } // namespace
+
+std::optional<FileStamp> FileStamp::portableOf(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    FileStamp stamp;
+    stamp.size = info.size();
+    stamp.modified = nanoseconds(info.fileTime(QFileDevice::FileModificationTime));
+    stamp.changed = nanoseconds(info.fileTime(QFileDevice::FileMetadataChangeTime));
+    return stamp;
+}
+
+std::optional<QByteArray> FileStamp::portableRead(const QString &path, FileStamp &stamp)
+{
+    // Stamped before it is read: a file changed in between is read again at the next look, where
+    // stamped after, its old bytes would be kept under the new stamp.
+    const std::optional<FileStamp> before = portableOf(path);
+    if (!before || before->size > LargestFile)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    stamp = *before;
+    return bytes;
+}
+
+#ifdef Q_OS_LINUX
 
 std::optional<FileStamp> FileStamp::of(const QString &path)
 {
@@ -42,7 +86,7 @@ std::optional<QByteArray> FileStamp::read(const QString &path, FileStamp &stamp)
     struct stat status
     {
     };
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= std::numeric_limits<int>::max()) {
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= LargestFile) {
         QByteArray read(qsizetype(status.st_size), Qt::Uninitialized);
         qsizetype done = 0;
         while (done < read.size()) {
@@ -60,3 +104,17 @@ std::optional<QByteArray> FileStamp::read(const QString &path, FileStamp &stamp)
     ::close(fd);
     return bytes;
 }
+
+#else
+
+std::optional<FileStamp> FileStamp::of(const QString &path)
+{
+    return portableOf(path);
+}
+
+std::optional<QByteArray> FileStamp::read(const QString &path, FileStamp &stamp)
+{
+    return portableRead(path, stamp);
+}
+
+#endif
