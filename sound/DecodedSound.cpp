@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 
 namespace {
 // SDL reserves as much memory as a WAV's data chunk declares, however little the file holds, so a
@@ -46,9 +47,10 @@ Kernel kernelAt(double offset)
     constexpr double Half = InterpolationTaps / 2.0;
     for (int j = 0; j < InterpolationTaps; ++j) {
         const double x = double(j - InterpolationTaps / 2 + 1) - offset;
-        const double sinc = std::sin(M_PI * x) / (M_PI * x);
+        const double sinc = std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
         // Blackman window over the kernel's width.
-        const double w = 0.42 + 0.5 * std::cos(M_PI * x / Half) + 0.08 * std::cos(2 * M_PI * x / Half);
+        const double w =
+            0.42 + 0.5 * std::cos(std::numbers::pi * x / Half) + 0.08 * std::cos(2 * std::numbers::pi * x / Half);
         kernel[std::size_t(j)] = float(sinc * w);
         sum += sinc * w;
     }
