@@ -3,7 +3,12 @@
 
 add_library(pipwick_options INTERFACE)
 # Also given to the Windows compiler by the checks of the Windows code (tests/windows).
-set(PIPWICK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(MSVC)
+    # Visual C++'s own words for the same care: its -Wall would also warn of every header of the toolkit.
+    set(PIPWICK_WARNINGS /W4)
+else()
+    set(PIPWICK_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+endif()
 target_compile_options(pipwick_options INTERFACE ${PIPWICK_WARNINGS})
 target_compile_definitions(pipwick_options INTERFACE
     QT_DISABLE_DEPRECATED_UP_TO=0x060400
