@@ -36,12 +36,17 @@ HERE = Path(__file__).resolve().parent
 PROGRAM_FOLDERS = ("drill", "sound", "media", "forms", "screens", "shell")
 WINDOWS_BRANCH = re.compile(r"^\s*#\s*(?:if|ifdef|ifndef|elif)\b.*\b(?:Q_OS_WIN|_WIN32)\b", re.MULTILINE)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+QT_INCLUDE = re.compile(r"^\s*#\s*include\s+<(Q\w*)>")
+CONDITION = re.compile(r"^\s*#\s*(if|ifdef|ifndef|endif)\b")
 OWN_MOC = re.compile(r'^\s*#\s*include\s+"[^"/]+\.moc"', re.MULTILINE)
 OBJECT_OF_TARGET = re.compile(r"^(.*)/CMakeFiles/([^/]+)\.dir/")
 INCLUDE_FOLDER_OPTIONS = ("-I", "-isystem", "-iquote", "-idirafter")
-# A precompiled header is made when it serves at least this many files, and otherwise left out: the
-# toolkit's takes about as long to make for Windows as ten files take to compile without it.
-PRECOMPILED_PAYS_FROM = 10
+# Where the build precompiles headers for at least this many files, the check precompiles its own in
+# their place, once: the Qt headers that those files include. The build's (all of QtCore for drill, all
+# of QtWidgets for media and the folders above it) would take twice as long to make for Windows, and to
+# load for each file. One costs about as much to make as four files take without it: the files of a
+# precompiled header that serves fewer (the tests') are compiled as written.
+PRECOMPILED_PAYS_FROM = 5
 # The file the check tries itself with, and what it holds.
 PLANTED = Path("screens/LinuxOnlyCall.cpp")
 PLANTED_TEXT = """// Linux alone has eventfd: the check of the Windows code must refuse this file.
@@ -129,16 +134,49 @@ def configure(options, source, build, *definitions):
     return json.loads((build / "compile_commands.json").read_text())
 
 
-def syntax_command(arguments, precompiled):
-    """A build command turned into a syntax check, with or without its precompiled header."""
+def syntax_command(arguments, precompiled=None):
+    """A build command turned into a syntax check, with the precompiled header given or none."""
     command = []
     rest = iter(arguments)
     for argument in rest:
-        if argument == "-o" or (argument == "-include" and not precompiled):
+        if argument == "-o":
             next(rest, None)
+        elif argument == "-include":
+            next(rest, None)
+            if precompiled:
+                command += [argument, precompiled]
         elif argument != "-c" and (precompiled or argument != "-Winvalid-pch"):
             command.append(argument)
     return command + ["-fsyntax-only", "-Werror"]
+
+
+def qt_headers(path):
+    """The Qt headers that a file includes whatever the platform: none from within an #if."""
+    depth = 0
+    for line in path.read_text(encoding="utf-8").splitlines():
+        if condition := CONDITION.match(line):
+            depth += -1 if condition[1] == "endif" else 1
+        elif depth == 0 and (included := QT_INCLUDE.match(line)):
+            yield included[1]
+
+
+def precompiled_header(entry, users, into):
+    """The check's own precompiled header in place of the build's (`entry` makes it), and the command
+    that makes it with the build's flags: the Qt headers that its users include, themselves or
+    through a header of their folders."""
+    paths = {path for user in users for path in (user.path, *user.path.parent.glob("*.h"))}
+    names = sorted({name for path in paths for name in qt_headers(path)})
+    header = into / f"{Path(entry['file']).parent.name.removesuffix('.dir')}.hxx"
+    header.parent.mkdir(parents=True, exist_ok=True)
+    header.write_text("".join(f"#include <{name}>\n" for name in names))
+    command = []
+    rest = iter(arguments_of(entry))
+    for argument in rest:
+        if argument in ("-x", "-include", "-o", "-c"):
+            next(rest, None)
+        else:
+            command.append(argument)
+    return header, command + ["-x", "c++-header", str(header), "-o", f"{header}.gch", "-Werror"]
 
 
 def precompiled_of(arguments):
@@ -168,7 +206,7 @@ def autogen_of(arguments, directory, cmake, build_type):
     return [cmake, "-E", "cmake_autogen", str(info), build_type]
 
 
-def plan(entries, source, build, linux_folders, options):
+def plan(entries, source, build, linux_folders, options, scratch):
     """The precompiled headers worth making, and every file to check."""
     headers = {p.name for folder in (*PROGRAM_FOLDERS, "tests") for p in (source / folder).rglob("*.h")
                if WINDOWS_BRANCH.search(p.read_text(encoding="utf-8"))}
@@ -192,15 +230,16 @@ def plan(entries, source, build, linux_folders, options):
     served = {}
     for compile in files:
         served.setdefault(compile.precompiled, []).append(compile)
-    made = {}
+    made, instead = {}, {}
     for header, users in served.items():
         if header and len(users) >= PRECOMPILED_PAYS_FROM:
             entry = by_file[Path(header + ".cxx").resolve()]
-            made[header] = Compile(Path(header), entry["directory"], arguments_of(entry) + ["-Werror"])
+            own, command = precompiled_header(entry, users, scratch / "precompiled")
+            made[header] = Compile(own, entry["directory"], command)
+            instead[header] = str(own)
     for compile in files:
-        keep = compile.precompiled in made
-        compile.command = syntax_command(compile.command, keep)
-        compile.precompiled = compile.precompiled if keep else None
+        compile.command = syntax_command(compile.command, instead.get(compile.precompiled))
+        compile.precompiled = compile.precompiled if compile.precompiled in made else None
     return made, sorted(files, key=lambda c: c.path)
 
 
@@ -241,7 +280,7 @@ def check_fails_on_linux_call(options, source, scratch):
     if not planted:
         fail(f"a new file in {PLANTED.parent}/ is not among the Windows build's files: the check would miss it")
     arguments = arguments_of(planted[0])
-    result = run(Compile(copy / PLANTED, planted[0]["directory"], syntax_command(arguments, False)))
+    result = run(Compile(copy / PLANTED, planted[0]["directory"], syntax_command(arguments)))
     named = [line.replace(f"{copy}/", "") for line in result.output.splitlines()
              if str(PLANTED) in line and "error" in line]
     if result.ok or not named:
@@ -270,14 +309,15 @@ def main():
 
         build = scratch / "build"
         entries = configure(options, source, build, "-DPIPWICK_TESTS=ON")
-        made, files = plan(entries, source, build, linux_include_folders(options.linux_compiler), options)
+        made, files = plan(entries, source, build, linux_include_folders(options.linux_compiler), options,
+                           scratch)
         if not any(c.path.name.startswith("Windows") for c in files):
             fail("no Windows*.cpp among the Windows build's files: the search itself is broken")
         results, headers = check(made, files)
 
     for header in headers:
-        print(f"{'ok  ' if header.ok else 'FAIL'} the precompiled headers of "
-              f"{header.path.parent.name.removesuffix('.dir')} ({header.seconds:.1f} s)")
+        print(f"{'ok  ' if header.ok else 'FAIL'} the Qt headers of {header.path.stem}'s files, precompiled "
+              f"({header.seconds:.1f} s)")
         if not header.ok:
             print(header.output)
     failed = [r for r in results if not r.ok]
