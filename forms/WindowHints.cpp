@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(PIPWICK_HAVE_XCB) && defined(QT_FEATURE_xcb) && QT_FEATURE_xcb == 1
+#include <QAbstractNativeEventFilter>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -30,6 +32,11 @@ namespace {
 
 // The ground window, while it exists.
 QPointer<QWidget> s_ground;
+std::function<void()> s_groundOffered;
+// The window to activate once the server has said what time it is, and the one asked for since, until
+// the window manager calls it active.
+QPointer<QWidget> s_activating;
+QPointer<QWidget> s_awaitingActive;
 
 #ifdef PIPWICK_X11_HINTS
 
@@ -113,6 +120,109 @@ std::optional<X11> x11(QWidget *window)
     x.root = tree->root;
     return x;
 }
+
+// A property of the program's own, appended nothing to: the server tells the time of the change.
+constexpr const char *NowProperty = "_PIPWICK_NOW";
+
+// What the window manager tells the program's windows, read before the toolkit handles it.
+class Watch : public QAbstractNativeEventFilter
+{
+public:
+    static void install()
+    {
+        static Watch *watch = nullptr;
+        if (watch || !qApp)
+            return;
+        watch = new Watch;
+        qApp->installNativeEventFilter(watch);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_CLIENT_MESSAGE:
+            clientMessage(*reinterpret_cast<const xcb_client_message_event_t *>(event));
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            propertyNotify(*reinterpret_cast<const xcb_property_notify_event_t *>(event));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void propertyNotify(const xcb_property_notify_event_t &event)
+    {
+        if (s_awaitingActive) {
+            const std::optional<X11> x = x11(s_awaitingActive);
+            if (x && event.window == x->root && event.atom == x->atom("_NET_ACTIVE_WINDOW"))
+                activeChanged(*x, event.time);
+        }
+        if (!s_activating || event.window != s_activating->internalWinId())
+            return;
+        const std::optional<X11> x = x11(s_activating);
+        if (!x || event.atom != x->atom(NowProperty))
+            return;
+        QWidget *window = std::exchange(s_activating, nullptr);
+        if (!window->isVisible())
+            return;
+        s_awaitingActive = window;
+        if (activeChanged(*x, event.time))
+            return;
+        // EWMH's request of a program (source 1) for one of its windows.
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = x->window;
+        request.type = x->atom("_NET_ACTIVE_WINDOW");
+        request.data.data32[0] = 1;
+        request.data.data32[1] = event.time;
+        xcb_send_event(x->connection, 0, x->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(x->connection);
+    }
+
+    // The window manager names the active window on the root. It may name the window the program asked
+    // for and still leave the keys on a window of its own: xfwm4 does so after a box went, once it has
+    // offered the ground the focus, as it quotes a time the server finds older than its last change of
+    // focus. The window then takes the keys itself, as the window manager says it has them.
+    // Returns whether the window manager names the window awaited active; it then has the keys.
+    bool activeChanged(const X11 &x, xcb_timestamp_t time)
+    {
+        const std::vector<quint32> active = x.property(x.root, x.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        if (active.empty() || active.front() != s_awaitingActive->internalWinId())
+            return false;
+        const xcb_window_t window = xcb_window_t(std::exchange(s_awaitingActive, nullptr)->internalWinId());
+        ReplyPtr<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(x.connection, xcb_get_input_focus(x.connection), nullptr));
+        if (focus && focus->focus != window) {
+            xcb_set_input_focus(x.connection, XCB_INPUT_FOCUS_PARENT, window, time);
+            xcb_flush(x.connection);
+        }
+        return true;
+    }
+
+    void clientMessage(const xcb_client_message_event_t &event)
+    {
+        // ICCCM's offer of the focus to a window that does not take it itself. The toolkit answers it
+        // only while a modal box is up, and takes note of the time it came with, which a window must
+        // quote to be given the focus: the callback runs after that.
+        if (!s_ground || !s_groundOffered || event.window != s_ground->internalWinId() || event.format != 32)
+            return;
+        const std::optional<X11> x = x11(s_ground);
+        if (x && event.type == x->atom("WM_PROTOCOLS") && event.data.data32[0] == x->atom("WM_TAKE_FOCUS"))
+            QTimer::singleShot(0, qApp, [] {
+                if (s_groundOffered)
+                    s_groundOffered();
+            });
+    }
+};
 
 void announceX11(QWidget *window, const WindowRole &role)
 {
@@ -224,6 +334,8 @@ void announce(QWidget *window, const WindowRole &role)
         s_ground = window;
 #ifdef PIPWICK_X11_HINTS
     announceX11(window, role);
+    if (role.ground && QGuiApplication::platformName() == QLatin1String("xcb"))
+        Watch::install();
 #endif
     if (onWayland() && s_ground && s_ground != window && window->windowHandle()
         && !window->windowHandle()->transientParent() && s_ground->windowHandle())
@@ -247,6 +359,28 @@ void fillFromServer(QWidget *window)
 #else
     Q_UNUSED(window);
 #endif
+}
+
+void activate(QWidget *window)
+{
+    window->raise();
+#ifdef PIPWICK_X11_HINTS
+    if (const std::optional<X11> x = x11(window); x && x->managerSupports("_NET_ACTIVE_WINDOW")) {
+        Watch::install();
+        // The request goes once the server has told the time, without waiting for it here.
+        s_activating = window;
+        xcb_change_property(x->connection, XCB_PROP_MODE_APPEND, x->window, x->atom(NowProperty), XCB_ATOM_CARDINAL, 32,
+                            0, nullptr);
+        xcb_flush(x->connection);
+        return;
+    }
+#endif
+    window->activateWindow();
+}
+
+void whenGroundOffered(std::function<void()> offered)
+{
+    s_groundOffered = std::move(offered);
 }
 
 void bringBack(QWidget *window)

@@ -11,6 +11,8 @@
 #include <QMargins>
 #include <QObject>
 
+#include <functional>
+
 class QWidget;
 
 namespace WindowHints {
@@ -29,6 +31,18 @@ QMargins frameMargins(QWidget *window);
 // and more). Elsewhere, or where the server cannot give the colour a pixel, the toolkit paints it as
 // any window.
 void fillFromServer(QWidget *window);
+
+// Calls back whenever the window manager offers the ground window the focus, which it never takes:
+// after another window went, from its taskbar entry, or on a click. Where the window manager tells no
+// program of it (it gives the focus straight to windows that take it), never.
+void whenGroundOffered(std::function<void()> offered);
+
+// Brings a window to the front with the keys, through the window manager where one runs. The request
+// quotes the X server's time of now: some window managers (xfwm4) pass a request's time on to the server
+// as they give the focus, which the server ignores when it is older than its last change of focus, and
+// the time the toolkit quotes is that of the last event it read, older than the window manager's own
+// change of focus after a window went.
+void activate(QWidget *window);
 
 // A minimised window comes back, in front and active.
 void bringBack(QWidget *window);

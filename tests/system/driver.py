@@ -533,8 +533,9 @@ class Program:
 
     # -- the shell
 
-    def wait_for_menu(self, timeout=PATIENCE):
-        """Waits past the introduction for the menu over the backdrop."""
+    def wait_for_menu(self, timeout=PATIENCE, focus=True):
+        """Waits past the introduction for the menu over the backdrop; then, unless told not to, gives it
+        the keys."""
         def shell():
             titles = self.titles()
             return titles.count(SHELL) >= 2 and "Quillmoor" not in titles
@@ -543,7 +544,8 @@ class Program:
         self.shell_windows = {w.id for w in shell_windows}
         # The backdrop fills the screen; the menu is the small one.
         self.menu = min(shell_windows, key=lambda w: w.get_geometry().width)
-        self.focus(self.menu)
+        if focus:
+            self.focus(self.menu)
         self.settle(self.menu)
 
     def play(self, option):
