@@ -119,24 +119,39 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, i
 }
 
 // Where a window's client area of that size goes so that its frame, title bar included, is centred.
-static QRect centredOnScreen(QWidget *window, QSize size)
+static QRect centredOnScreen(QWidget *window, QSize size, const QMargins &frame)
 {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-    const QMargins frame = WindowHints::frameMargins(window);
     QRect outer(QPoint(0, 0), size.grownBy(frame));
     outer.moveCenter(area.center());
     return outer.marginsRemoved(frame);
 }
 
+// Centred with the frame known so far, and again once the window manager tells the window's own, unless
+// the window has been moved, maximised or placed anew since.
+static void centre(QWidget *window, QSize size)
+{
+    const QMargins guess = WindowHints::frameMargins(window);
+    window->setGeometry(centredOnScreen(window, size, guess));
+    WindowHints::whenFrameKnown(
+        window, [window, size, used = guess, placed = window->geometry()](const QMargins &frame) mutable {
+            if (frame == used || window->geometry() != placed || WindowHints::placedByManager(window))
+                return;
+            used = frame;
+            placed = centredOnScreen(window, size, frame);
+            window->setGeometry(placed);
+        });
+}
+
 void centreWindow(QWidget *window)
 {
-    window->setGeometry(centredOnScreen(window, window->size()));
+    centre(window, window->size());
 }
 
 void centreClientArea(QWidget *window, int widthTwips, int heightTwips)
 {
-    window->setGeometry(centredOnScreen(window, twipsSize(widthTwips, heightTwips)));
+    centre(window, twipsSize(widthTwips, heightTwips));
 }
 
 } // namespace Controls

@@ -2,12 +2,10 @@
 #include "WindowHints.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -33,6 +31,43 @@ namespace {
 // The ground window, while it exists.
 QPointer<QWidget> s_ground;
 std::function<void()> s_groundOffered;
+// The frame last told for each kind of window (the toolkit's window type) and for any, and the windows
+// whose frame is awaited, with what each told last.
+QHash<int, QMargins> s_frames;
+QMargins s_lastFrame;
+struct FrameWatch
+{
+    QPointer<QWidget> window;
+    std::function<void(const QMargins &)> known;
+    std::optional<QMargins> told;
+};
+std::vector<FrameWatch> s_frameWatches;
+
+#ifdef PIPWICK_X11_HINTS
+// Takes note of a frame the window manager told, and passes it on.
+void frameTold(QWidget *window, const QMargins &frame)
+{
+    const auto watch = std::find_if(s_frameWatches.begin(), s_frameWatches.end(),
+                                    [window](const FrameWatch &w) { return w.window == window; });
+    if (watch == s_frameWatches.end() || watch->told == frame)
+        return;
+    watch->told = frame;
+    // A maximised window's frame has no borders: no guess for the next window's.
+    if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        s_frames.insert(window->windowType(), frame);
+        s_lastFrame = frame;
+    }
+    // After the event that told it: the toolkit may be in the middle of its own handling.
+    QTimer::singleShot(0, window, [window, frame] {
+        for (FrameWatch &w : s_frameWatches)
+            if (w.window == window && w.known) {
+                w.known(frame);
+                return;
+            }
+    });
+}
+#endif
+
 // The window to activate once the server has said what time it is, and the one asked for since, until
 // the window manager calls it active.
 QPointer<QWidget> s_activating;
@@ -158,6 +193,12 @@ public:
 private:
     void propertyNotify(const xcb_property_notify_event_t &event)
     {
+        if (event.state == XCB_PROPERTY_NEW_VALUE)
+            for (const FrameWatch &watch : s_frameWatches)
+                if (watch.window && event.window == watch.window->internalWinId()) {
+                    frameChanged(watch.window, event.atom);
+                    break;
+                }
         if (s_awaitingActive) {
             const std::optional<X11> x = x11(s_awaitingActive);
             if (x && event.window == x->root && event.atom == x->atom("_NET_ACTIVE_WINDOW"))
@@ -186,6 +227,20 @@ private:
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&request));
         xcb_flush(x->connection);
+    }
+
+    // The window manager writes a window's frame in answer to a request, or as it frames the window.
+    static void frameChanged(QWidget *window, xcb_atom_t atom)
+    {
+        const std::optional<X11> x = x11(window);
+        if (!x || atom != x->atom("_NET_FRAME_EXTENTS"))
+            return;
+        const std::vector<quint32> frame = x->property(x->window, atom, XCB_ATOM_CARDINAL);
+        if (frame.size() != 4)
+            return;
+        const qreal ratio = window->devicePixelRatioF();
+        const auto scaled = [ratio](quint32 pixels) { return qRound(pixels / ratio); };
+        frameTold(window, QMargins(scaled(frame[0]), scaled(frame[2]), scaled(frame[1]), scaled(frame[3])));
     }
 
     // The window manager names the active window on the root. It may name the window the program asked
@@ -261,14 +316,14 @@ void announceX11(QWidget *window, const WindowRole &role)
     xcb_flush(x->connection);
 }
 
-QMargins frameMarginsX11(QWidget *window)
+void requestFrameX11(QWidget *window)
 {
     const std::optional<X11> x = x11(window);
     if (!x || !x->managerSupports("_NET_REQUEST_FRAME_EXTENTS"))
-        return {};
+        return;
+    Watch::install();
     // Whatever an earlier mapping left is out of date: the request writes it anew.
-    const xcb_atom_t extents = x->atom("_NET_FRAME_EXTENTS");
-    xcb_delete_property(x->connection, x->window, extents);
+    xcb_delete_property(x->connection, x->window, x->atom("_NET_FRAME_EXTENTS"));
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -277,20 +332,6 @@ QMargins frameMarginsX11(QWidget *window)
     xcb_send_event(x->connection, 0, x->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(x->connection);
-    // A window manager answers within a few milliseconds, or a few hundred on a machine busy with other
-    // programs; one that is hung costs a window placed as if it had no frame, never more than a second.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1000) {
-        const std::vector<quint32> frame = x->property(x->window, extents, XCB_ATOM_CARDINAL);
-        if (frame.size() == 4) {
-            const qreal ratio = window->devicePixelRatioF();
-            const auto scaled = [ratio](quint32 pixels) { return qRound(pixels / ratio); };
-            return QMargins(scaled(frame[0]), scaled(frame[2]), scaled(frame[1]), scaled(frame[3]));
-        }
-        QThread::msleep(2);
-    }
-    return {};
 }
 
 void fillFromServerX11(QWidget *window)
@@ -344,12 +385,36 @@ void announce(QWidget *window, const WindowRole &role)
 
 QMargins frameMargins(QWidget *window)
 {
+    for (const FrameWatch &watch : s_frameWatches)
+        if (watch.window == window && watch.told)
+            return *watch.told;
+    return s_frames.value(window->windowType(), s_lastFrame);
+}
+
+void whenFrameKnown(QWidget *window, std::function<void(const QMargins &)> known)
+{
+    std::erase_if(s_frameWatches,
+                  [window](const FrameWatch &watch) { return !watch.window || watch.window == window; });
+    s_frameWatches.push_back({window, std::move(known), std::nullopt});
 #ifdef PIPWICK_X11_HINTS
-    return frameMarginsX11(window);
-#else
-    Q_UNUSED(window);
-    return {};
+    requestFrameX11(window);
 #endif
+}
+
+bool placedByManager(QWidget *window)
+{
+#ifdef PIPWICK_X11_HINTS
+    if (const std::optional<X11> x = x11(window)) {
+        if (x->property(x->window, x->atom("WM_STATE"), x->atom("WM_STATE")).empty())
+            return false;
+        const std::vector<quint32> states = x->property(x->window, x->atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+        return std::any_of(states.begin(), states.end(), [&x](quint32 state) {
+            return state == x->atom("_NET_WM_STATE_MAXIMIZED_VERT") || state == x->atom("_NET_WM_STATE_MAXIMIZED_HORZ")
+                || state == x->atom("_NET_WM_STATE_FULLSCREEN");
+        });
+    }
+#endif
+    return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 void fillFromServer(QWidget *window)

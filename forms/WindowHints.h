@@ -22,9 +22,20 @@ namespace WindowHints {
 // below another, the others are made its children, which compositors keep above their parent.
 void announce(QWidget *window, const WindowRole &role);
 
-// The frame the window manager will give the window, title bar included, asked for before the
-// window is mapped; none where no window manager runs or it does not answer within a second.
+// The frame the window manager gives the window, title bar included, as far as it has told: the
+// window's own once told, else the last it told for a window of the same kind; none where no window
+// manager runs or none has told yet. Never waits for the window manager.
 QMargins frameMargins(QWidget *window);
+// Asks the window manager for the frame it will give the window, and calls back each time it tells a
+// new one: in answer to the request, before the window is mapped, or as it frames the window. Some window
+// managers answer at once, some late, some only as they map the window though they list the request as
+// supported (fluxbox): nothing waits for the answer.
+void whenFrameKnown(QWidget *window, std::function<void(const QMargins &)> known);
+
+// Whether the window manager keeps the window maximised or full screen, and so places it itself. On X11
+// as the window manager says on the window once it manages it, which the toolkit learns only later;
+// before that, the state the toolkit asks for is no answer, and the window is not.
+bool placedByManager(QWidget *window);
 
 // A window of one flat colour, its palette's Window colour, that covers the whole screen: on X11 the
 // display server fills it by itself, so the program keeps no screen-sized picture of it (five megabytes

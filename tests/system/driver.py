@@ -707,6 +707,31 @@ class Program:
         self.d.close()
 
 
+def play_under(manager, program, scenario):
+    """Plays a scenario on the real program under a window manager started for it (its process), and ends
+    both. scenario(game) gives the failures it noted and the line of what passed; returns the exit code."""
+    game = None
+    try:
+        game = Program(program)
+        try:
+            failures, passed = scenario(game)
+        except (Failed, Gone, AssertionError, TimeoutError) as failure:
+            raise failed(game, failure)
+        game.stop()
+        return verdict(failures, passed)
+    except Failed as failure:
+        return verdict([str(failure)], "")
+    finally:
+        if game is not None and game.alive():
+            game.stop()
+        manager.terminate()
+        try:
+            manager.wait(PATIENCE)
+        except subprocess.TimeoutExpired:
+            manager.kill()
+            manager.wait()
+
+
 class Monitor:
     """Records what the sound server plays into the test sink, from its monitor, keeping the time at
     which each stretch of samples arrived."""

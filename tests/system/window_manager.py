@@ -29,7 +29,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import (ABOUT, BLUE_TURN, INCORRECT, PATIENCE, QUIT_GAME, SHELL, SINGLE, TEAMS, CONFIRM_EXIT,  # noqa: E402
-                    Failed, Gone, Program, failed, require_session, verdict, window_manager)
+                    Failed, Gone, play_under, require_session, window_manager)
 
 from Xlib import X, Xatom  # noqa: E402
 from Xlib.protocol import event as xevent  # noqa: E402
@@ -568,31 +568,15 @@ def main():
     shots = sys.argv[3]
     os.makedirs(shots, exist_ok=True)
     require_session(tools=(WINDOW_MANAGERS[wm][0], "import"))
-    manager = start_window_manager(wm)
-    game = None
-    try:
-        game = Program(program)
+
+    def play(game):
         desk = Desktop(game, wm)
-        try:
-            scenario(desk, program, shots)
-        except (Failed, Gone, AssertionError, TimeoutError) as failure:
-            raise failed(game, failure)
+        scenario(desk, program, shots)
         for note in sorted(set(desk.notes)):
             print("NOTE:", note)
-        game.stop()
-        return verdict(desk.failures, f"under {wm}, the game stays in front of its backdrop and offers what "
-                                      f"the design gives; screenshots in {shots}")
-    except Failed as failure:
-        return verdict([str(failure)], "")
-    finally:
-        if game is not None and game.alive():
-            game.stop()
-        manager.terminate()
-        try:
-            manager.wait(PATIENCE)
-        except subprocess.TimeoutExpired:
-            manager.kill()
-            manager.wait()
+        return desk.failures, (f"under {wm}, the game stays in front of its backdrop and offers what the design "
+                               f"gives; screenshots in {shots}")
+    return play_under(start_window_manager(wm), program, play)
 
 
 if __name__ == "__main__":
