@@ -319,9 +319,13 @@ void announceX11(QWidget *window, const WindowRole &role)
 void requestFrameX11(QWidget *window)
 {
     const std::optional<X11> x = x11(window);
-    if (!x || !x->managerSupports("_NET_REQUEST_FRAME_EXTENTS"))
+    if (!x)
         return;
+    // A window manager that does not answer (kwin lists no such request) still writes the frame as it
+    // frames the window.
     Watch::install();
+    if (!x->managerSupports("_NET_REQUEST_FRAME_EXTENTS"))
+        return;
     // Whatever an earlier mapping left is out of date: the request writes it anew.
     xcb_delete_property(x->connection, x->window, x->atom("_NET_FRAME_EXTENTS"));
     xcb_client_message_event_t request{};
