@@ -707,12 +707,12 @@ class Program:
         self.d.close()
 
 
-def play_under(manager, program, scenario):
+def play_under(manager, program, scenario, env=None):
     """Plays a scenario on the real program under a window manager started for it (its process), and ends
     both. scenario(game) gives the failures it noted and the line of what passed; returns the exit code."""
     game = None
     try:
-        game = Program(program)
+        game = Program(program, env=env)
         try:
             failures, passed = scenario(game)
         except (Failed, Gone, AssertionError, TimeoutError) as failure:

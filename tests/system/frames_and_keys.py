@@ -3,14 +3,15 @@
 """The real program under window managers that never answer a request for a window's frame
 (_NET_REQUEST_FRAME_EXTENTS), and write the frame only as they frame the window: one of the test's own
 that lists the request as supported all the same (tests/system/silent_wm.py, as fluxbox does for a window
-not yet mapped), and KDE Plasma's kwin_x11 with its Breeze frames, which does not list it. No window of
-the game waits for an answer, and each still ends up where it belongs: the introduction and the menu
+not yet mapped), and KDE Plasma's kwin_x11 with its Breeze frames, which does not list it; and under
+GNOME's mutter with GNOME Shell's settings, which answers. No window of the game waits for an answer,
+and each still ends up where it belongs: the introduction and the menu
 centred with their frames, the backdrop over the screen below its title bar. The keys stay with the
 game, typed where they are as a child types: after the introduction, after Quit and No, and after the
 About box, Enter on the menu plays; the game ends from its menu. How quick the game is under such a
 window manager is measured in bench/ (docs/benchmarks.md).
 
-    frames_and_keys.py <pipwick> <silent|kwin_x11> <screenshot folder>"""
+    frames_and_keys.py <pipwick> <silent|kwin_x11|mutter> <screenshot folder>"""
 
 import os
 import subprocess
@@ -32,6 +33,8 @@ WINDOW_MANAGERS = {
     "silent": ([sys.executable, os.path.join(HERE, "silent_wm.py")], "python3", "silent"),
     # Without compositing, on a session bus of its own, which it needs to start.
     "kwin_x11": (["dbus-run-session", "--", "env", "KWIN_COMPOSE=N", "kwin_x11"], "kwin_x11", "KWin"),
+    # GNOME's, with GNOME Shell's settings, which apply where the desktop is named GNOME.
+    "mutter": (["dbus-run-session", "--", "env", "XDG_CURRENT_DESKTOP=GNOME", "mutter", "--x11"], "mutter", "Mutter"),
 }
 
 
@@ -173,8 +176,7 @@ def main():
 
     def play(game):
         scenario(game, wm, shots)
-        return [], (f"under {wm}, which never answers a frame request, every window ends up where it belongs "
-                    f"and the keys stay with the game")
+        return [], f"under {wm}, every window ends up where it belongs and the keys stay with the game"
     return play_under(start_window_manager(wm), program, play)
 
 
