@@ -129,19 +129,21 @@ static QRect centredOnScreen(QWidget *window, QSize size, const QMargins &frame)
 }
 
 // Centred with the frame known so far, and again once the window manager tells the window's own, unless
-// the window has been moved, maximised or placed anew since.
+// it is maximised. Not whether the window moved meanwhile: as the window manager maps it, the toolkit
+// takes its position for a while for the frame's corner; and a window manager tells within moments of
+// the mapping, before a child could move it.
 static void centre(QWidget *window, QSize size)
 {
     const QMargins guess = WindowHints::frameMargins(window);
     window->setGeometry(centredOnScreen(window, size, guess));
-    WindowHints::whenFrameKnown(
-        window, [window, size, used = guess, placed = window->geometry()](const QMargins &frame) mutable {
-            if (frame == used || window->geometry() != placed || WindowHints::placedByManager(window))
-                return;
-            used = frame;
-            placed = centredOnScreen(window, size, frame);
-            window->setGeometry(placed);
-        });
+    WindowHints::whenFrameKnown(window, [window, size, used = guess](const QMargins &frame) mutable {
+        // A window shown maximised keeps its restored place: a new geometry would take it out of its
+        // maximised state.
+        if (frame == used || (window->windowState() & Qt::WindowMaximized) || WindowHints::placedByManager(window))
+            return;
+        used = frame;
+        window->setGeometry(centredOnScreen(window, size, frame));
+    });
 }
 
 void centreWindow(QWidget *window)

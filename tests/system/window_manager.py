@@ -166,12 +166,18 @@ class Desktop:
             self.fail(f"the {kind}'s frame {(x, y, w, h)} does not fit on the {screen.width}x{screen.height} screen")
 
     def check_centred(self, window, kind):
-        x, y, w, h = self.frame(window)
+        """Waits until the window's frame is centred: the program places a window again once the window
+        manager has told its frame, which it may do only as it maps the window."""
         screen = self.game.root.get_geometry()
-        off = (2 * x + w - screen.width, 2 * y + h - screen.height)
-        if max(abs(off[0]), abs(off[1])) > 2:
-            self.fail(f"the {kind}'s frame {(x, y, w, h)} is not centred on the {screen.width}x{screen.height} "
-                      f"screen (its centre is off by {off[0] / 2:+}, {off[1] / 2:+})")
+
+        def off():
+            x, y, w, h = self.frame(window)
+            return (2 * x + w - screen.width, 2 * y + h - screen.height)
+        try:
+            self.game.wait(lambda: max(map(abs, off())) <= 2, PATIENCE, f"the {kind} to be centred")
+        except TimeoutError:
+            self.fail(f"the {kind}'s frame {self.frame(window)} is not centred on the {screen.width}x{screen.height} "
+                      f"screen (its centre is off by {off()[0] / 2:+}, {off()[1] / 2:+})")
 
     # -- clicks on the backdrop
 
