@@ -708,8 +708,8 @@ class Program:
 
 
 def play_under(manager, program, scenario, env=None):
-    """Plays a scenario on the real program under a window manager started for it (its process), and ends
-    both. scenario(game) gives the failures it noted and the line of what passed; returns the exit code."""
+    """Plays a scenario on the real program under a window manager started for it in a session of its own
+    (its process), and ends both. scenario(game) gives the failures it noted and the line of what passed; returns the exit code."""
     game = None
     try:
         game = Program(program, env=env)
@@ -724,12 +724,15 @@ def play_under(manager, program, scenario, env=None):
     finally:
         if game is not None and game.alive():
             game.stop()
-        manager.terminate()
-        try:
-            manager.wait(PATIENCE)
-        except subprocess.TimeoutExpired:
-            manager.kill()
-            manager.wait()
+        # With what it started (a session bus, XWayland): started in a session of its own, it leads a
+        # process group.
+        for sent in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(manager.pid, sent)
+                manager.wait(PATIENCE)
+                break
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                continue
 
 
 class Monitor:

@@ -42,7 +42,7 @@ def start_window_manager(wm):
     """Starts the window manager and waits until it has named itself and lists the windows it manages
     (none yet), as it does long before a user starts a program."""
     command, _, name = WINDOW_MANAGERS[wm]
-    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     d = xdisplay.Display()
     deadline = time.monotonic() + PATIENCE
     stacking = d.intern_atom("_NET_CLIENT_LIST_STACKING")

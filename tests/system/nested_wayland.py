@@ -29,7 +29,7 @@ def start_compositor(socket):
     log = tempfile.TemporaryFile()
     env = dict(os.environ, XDG_CURRENT_DESKTOP="GNOME")
     proc = subprocess.Popen(["dbus-run-session", "--", "mutter", "--nested", "--wayland", f"--wayland-display={socket}"],
-                            stdout=log, stderr=subprocess.STDOUT, env=env)
+                            stdout=log, stderr=subprocess.STDOUT, env=env, start_new_session=True)
     deadline = time.monotonic() + PATIENCE
     while time.monotonic() < deadline and proc.poll() is None:
         log.seek(0)

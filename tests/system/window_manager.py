@@ -241,7 +241,8 @@ class Desktop:
 def start_window_manager(name):
     """Starts the window manager and waits until it answers requests, as it does long before a user
     starts a program: it names itself before it has loaded its settings and theme."""
-    proc = subprocess.Popen(WINDOW_MANAGERS[name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(WINDOW_MANAGERS[name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
     from Xlib import display as xdisplay
     d = xdisplay.Display()
     root = d.screen().root
