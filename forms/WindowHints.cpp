@@ -199,6 +199,8 @@ private:
                     frameChanged(watch.window, event.atom);
                     break;
                 }
+        if (s_ground && event.window == s_ground->internalWinId())
+            groundStateChanged(event.atom);
         if (s_awaitingActive) {
             const std::optional<X11> x = x11(s_awaitingActive);
             if (x && event.window == x->root && event.atom == x->atom("_NET_ACTIVE_WINDOW"))
@@ -223,6 +225,31 @@ private:
         request.type = x->atom("_NET_ACTIVE_WINDOW");
         request.data.data32[0] = 1;
         request.data.data32[1] = event.time;
+        xcb_send_event(x->connection, 0, x->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(x->connection);
+    }
+
+    // A ground rolled up into its title bar (xfwm4's shade button) leaves the bare desktop around the game:
+    // it is rolled down at once, as a minimised window comes back.
+    static void groundStateChanged(xcb_atom_t atom)
+    {
+        const std::optional<X11> x = x11(s_ground);
+        if (!x || atom != x->atom("_NET_WM_STATE"))
+            return;
+        const std::vector<quint32> states = x->property(x->window, atom, XCB_ATOM_ATOM);
+        const xcb_atom_t shaded = x->atom("_NET_WM_STATE_SHADED");
+        if (std::find(states.begin(), states.end(), shaded) == states.end())
+            return;
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = x->window;
+        request.type = atom;
+        request.data.data32[0] = 0; // remove
+        request.data.data32[1] = shaded;
+        request.data.data32[3] = 1; // from a program
         xcb_send_event(x->connection, 0, x->root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&request));

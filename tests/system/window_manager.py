@@ -413,6 +413,18 @@ def scenario(desk, program, shots):
     if (bx, by) != (0, 0) or bw < screen_size.width or bh < screen_size.height:
         desk.fail(f"the backdrop's frame {(bx, by, bw, bh)} does not cover the screen")
 
+    # The backdrop rolled up into its title bar (xfwm4's shade button) is rolled down at once.
+    game.root.send_event(
+        xevent.ClientMessage(window=backdrop, client_type=desk.atom("_NET_WM_STATE"),
+                             data=(32, [1, desk.atom("_NET_WM_STATE_SHADED"), 0, 2, 0])),
+        event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    game.d.sync()
+    desk.sync(backdrop)
+    try:
+        game.wait(lambda: "SHADED" not in desk.states(backdrop), PATIENCE, "the backdrop to be rolled down")
+    except TimeoutError:
+        desk.fail("the backdrop, rolled up into its title bar, stayed so")
+
     # The menu: a click beside it, then Enter plays.
     desk.click_backdrop_beside(menu, "menu", backdrop, os.path.join(shots, f"wm-{desk.wm}-menu.png"))
     game.key("Return")
