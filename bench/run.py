@@ -19,7 +19,7 @@ import time
 from Xlib import X, Xatom, display as xdisplay
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system"))
-from driver import BARE_BACKGROUND, FIRST_ANSWER, Monitor, Program  # noqa: E402
+from driver import BARE_BACKGROUND, FIRST_ANSWER, SINGLE, Monitor, Program, window_manager  # noqa: E402
 import tone_gaps  # noqa: E402
 
 class Watcher:
@@ -262,6 +262,52 @@ def run_pipwick(watcher, pipwick, idle_seconds):
         stop(proc)
 
 
+# Window managers to start the game under: one that answers a request for a window's frame at once
+# (openbox), and one that lists the request as supported and never answers it (as fluxbox does for a
+# window not yet mapped): the game must be as quick under the second.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "silent WM": [sys.executable, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "system",
+                                               "silent_wm.py")],
+}
+
+
+def run_under_window_manager(pipwick, name):
+    """From the start to the menu, and from Enter on the menu to the one-player screen, under a window
+    manager, as the window manager's list of clients shows them (polled every 2 ms)."""
+    manager = subprocess.Popen(WINDOW_MANAGERS[name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    game = None
+    try:
+        d = xdisplay.Display()
+        while not window_manager(d):
+            if manager.poll() is not None:
+                raise RuntimeError(f"{name} did not start")
+            time.sleep(0.01)
+        d.close()
+        t0 = time.monotonic()
+        game = Program(pipwick)
+
+        def shown(condition, what):
+            while not condition():
+                if time.monotonic() - t0 > 60 or not game.alive():
+                    raise TimeoutError(f"{what} under {name}")
+                time.sleep(0.002)
+            return time.monotonic()
+
+        t_menu = shown(lambda: game.titles().count("Pipwick") >= 2 and "Quillmoor" not in game.titles(), "the menu")
+        game.wait_for_menu(focus=False)
+        game.wait(lambda: game.has_keys(game.menu), what="the menu to have the keys")
+        t_play = time.monotonic()
+        game.key("Return")
+        t_screen = shown(lambda: SINGLE in game.titles(), "the one-player screen")
+        return {f"menu shown, {name} (ms)": (t_menu - t0) * 1000,
+                f"Enter to play screen, {name} (ms)": (t_screen - t_play) * 1000}
+    finally:
+        if game is not None:
+            game.stop()
+        stop(manager)
+
+
 def installed_size_mib(build):
     root = subprocess.run(["mktemp", "-d"], capture_output=True, text=True, check=True).stdout.strip()
     try:
@@ -352,8 +398,13 @@ def main():
     parser.add_argument("--hover-trials", type=int, default=30)
     parser.add_argument("--pause-trials", type=int, default=10)
     parser.add_argument("--gap-plays", type=int, default=100)
-    parser.add_argument("--only", choices=("sound",), help="only the sound's figures: gaps and hover to sound")
+    parser.add_argument("--only", choices=("sound", "window-managers"),
+                        help="only the sound's figures (gaps and hover to sound), or only the times under window "
+                             "managers")
     args = parser.parse_args()
+    if args.only == "window-managers":
+        print_table({key: values for key, values in window_manager_figures(args).items()}, {})
+        return
     if args.only == "sound":
         args.runs = 0
     settings = sound_settings(tempfile.mkdtemp(prefix="pipwick-bench-"))
@@ -398,7 +449,22 @@ def main():
             print(f"hover: {hover[key]} of {trials} trials ({key}) heard nothing", file=sys.stderr)
     if args.only != "sound":
         ours["installed size (MiB)"] = [installed_size_mib(args.build)]
+        ours.update(window_manager_figures(args))
+    print_table(ours, theirs)
+    print_gaps(gaps)
 
+
+def window_manager_figures(args):
+    figures = {}
+    for run in range(args.runs):
+        print(f"under window managers: run {run + 1} of {args.runs}", file=sys.stderr)
+        for name in WINDOW_MANAGERS:
+            for key, value in run_under_window_manager(os.path.join(args.build, "pipwick"), name).items():
+                figures.setdefault(key, []).append(value)
+    return figures
+
+
+def print_table(ours, theirs):
     print(f"{'figure':40} {'Pipwick median (min to max)':34} {'floor median (min to max)':34} {'ratio':>7}  budget")
     for key, values in ours.items():
         floor_values = theirs.get(key)
@@ -419,7 +485,6 @@ def main():
                 held = statistics.median(values) <= limit
                 budget = f"<= {limit}: {'held' if held else 'MISSED'}"
         print(f"{key:40} {describe(values):34} {describe(floor_values) if floor_values else '':34} {ratio:>7}  {budget}")
-    print_gaps(gaps)
 
 
 if __name__ == "__main__":

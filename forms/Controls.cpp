@@ -119,24 +119,41 @@ QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, i
 }
 
 // Where a window's client area of that size goes so that its frame, title bar included, is centred.
-static QRect centredOnScreen(QWidget *window, QSize size)
+static QRect centredOnScreen(QWidget *window, QSize size, const QMargins &frame)
 {
     QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
-    const QMargins frame = WindowHints::frameMargins(window);
     QRect outer(QPoint(0, 0), size.grownBy(frame));
     outer.moveCenter(area.center());
     return outer.marginsRemoved(frame);
 }
 
+// Centred with the frame known so far, and again once the window manager tells the window's own, unless
+// it is maximised. Not whether the window moved meanwhile: as the window manager maps it, the toolkit
+// takes its position for a while for the frame's corner; and a window manager tells within moments of
+// the mapping, before a child could move it.
+static void centre(QWidget *window, QSize size)
+{
+    const QMargins guess = WindowHints::frameMargins(window);
+    window->setGeometry(centredOnScreen(window, size, guess));
+    WindowHints::whenFrameKnown(window, [window, size, used = guess](const QMargins &frame) mutable {
+        // A window shown maximised keeps its restored place: a new geometry would take it out of its
+        // maximised state.
+        if (frame == used || (window->windowState() & Qt::WindowMaximized) || WindowHints::placedByManager(window))
+            return;
+        used = frame;
+        window->setGeometry(centredOnScreen(window, size, frame));
+    });
+}
+
 void centreWindow(QWidget *window)
 {
-    window->setGeometry(centredOnScreen(window, window->size()));
+    centre(window, window->size());
 }
 
 void centreClientArea(QWidget *window, int widthTwips, int heightTwips)
 {
-    window->setGeometry(centredOnScreen(window, twipsSize(widthTwips, heightTwips)));
+    centre(window, twipsSize(widthTwips, heightTwips));
 }
 
 } // namespace Controls

@@ -44,8 +44,9 @@ QRadioButton *option(QWidget *parent, const QString &name, const QString &captio
 QGroupBox *frame(QWidget *parent, const QString &name, const QString &caption, int left, int top, int width, int height,
                  const QFont &font);
 
-// Moves a window, at its present size, so that its frame is centred on its screen. The window manager
-// must know what the window is first (WindowHints::announce): the frame depends on it.
+// Moves a window, at its present size, so that its frame is centred on its screen, with the frame known
+// so far and again once the window manager tells the window's own. The window manager must know what the
+// window is first (WindowHints::announce): the frame depends on it.
 void centreWindow(QWidget *window);
 // Sets a window's client area, with its frame centred on its screen.
 void centreClientArea(QWidget *window, int widthTwips, int heightTwips);

@@ -8,6 +8,13 @@
 PlatformServices::PlatformServices()
 {
     QCoreApplication::instance()->installEventFilter(&m_dialogHints);
+    QCoreApplication::instance()->installEventFilter(&m_keyboard);
+    WindowHints::whenGroundOffered([this] { m_keyboard.groundOffered(); });
+}
+
+PlatformServices::~PlatformServices()
+{
+    WindowHints::whenGroundOffered({});
 }
 
 Services PlatformServices::services()

@@ -6,6 +6,7 @@
 
 #include "Beeper.h"
 #include "FormRegistry.h"
+#include "KeyboardKeeper.h"
 #include "MessageBoxService.h"
 #include "MixingSoundPlayer.h"
 #include "Playback.h"
@@ -20,8 +21,12 @@
 class PlatformServices
 {
 public:
-    // Message boxes and the font chooser tell the window manager what they are from now on.
+    // Message boxes and the font chooser tell the window manager what they are from now on, and the
+    // keyboard stays with the game's windows.
     PlatformServices();
+    ~PlatformServices();
+    PlatformServices(const PlatformServices &) = delete;
+    PlatformServices &operator=(const PlatformServices &) = delete;
     // Everything but the System Information launcher, which belongs to the shell above.
     Services services();
     // Decodes the game's sounds ahead of need.
@@ -39,4 +44,5 @@ private:
     QtMessageBoxService m_messages;
     QtFontChooser m_fontChooser;
     WindowHints::DialogHints m_dialogHints;
+    KeyboardKeeper m_keyboard;
 };

@@ -2,12 +2,10 @@
 #include "WindowHints.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -15,9 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #if defined(PIPWICK_HAVE_XCB) && defined(QT_FEATURE_xcb) && QT_FEATURE_xcb == 1
+#include <QAbstractNativeEventFilter>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -30,6 +30,48 @@ namespace {
 
 // The ground window, while it exists.
 QPointer<QWidget> s_ground;
+std::function<void()> s_groundOffered;
+// The frame last told for each kind of window (the toolkit's window type) and for any, and the windows
+// whose frame is awaited, with what each told last.
+QHash<int, QMargins> s_frames;
+QMargins s_lastFrame;
+struct FrameWatch
+{
+    QPointer<QWidget> window;
+    std::function<void(const QMargins &)> known;
+    std::optional<QMargins> told;
+};
+std::vector<FrameWatch> s_frameWatches;
+
+#ifdef PIPWICK_X11_HINTS
+// Takes note of a frame the window manager told, and passes it on.
+void frameTold(QWidget *window, const QMargins &frame)
+{
+    const auto watch = std::find_if(s_frameWatches.begin(), s_frameWatches.end(),
+                                    [window](const FrameWatch &w) { return w.window == window; });
+    if (watch == s_frameWatches.end() || watch->told == frame)
+        return;
+    watch->told = frame;
+    // A maximised window's frame has no borders: no guess for the next window's.
+    if (!(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        s_frames.insert(window->windowType(), frame);
+        s_lastFrame = frame;
+    }
+    // After the event that told it: the toolkit may be in the middle of its own handling.
+    QTimer::singleShot(0, window, [window, frame] {
+        for (FrameWatch &w : s_frameWatches)
+            if (w.window == window && w.known) {
+                w.known(frame);
+                return;
+            }
+    });
+}
+#endif
+
+// The window to activate once the server has said what time it is, and the one asked for since, until
+// the window manager calls it active.
+QPointer<QWidget> s_activating;
+QPointer<QWidget> s_awaitingActive;
 
 #ifdef PIPWICK_X11_HINTS
 
@@ -114,6 +156,156 @@ std::optional<X11> x11(QWidget *window)
     return x;
 }
 
+// A property of the program's own, appended nothing to: the server tells the time of the change.
+constexpr const char *NowProperty = "_PIPWICK_NOW";
+
+// What the window manager tells the program's windows, read before the toolkit handles it.
+class Watch : public QAbstractNativeEventFilter
+{
+public:
+    static void install()
+    {
+        static Watch *watch = nullptr;
+        if (watch || !qApp)
+            return;
+        watch = new Watch;
+        qApp->installNativeEventFilter(watch);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_CLIENT_MESSAGE:
+            clientMessage(*reinterpret_cast<const xcb_client_message_event_t *>(event));
+            break;
+        case XCB_PROPERTY_NOTIFY:
+            propertyNotify(*reinterpret_cast<const xcb_property_notify_event_t *>(event));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void propertyNotify(const xcb_property_notify_event_t &event)
+    {
+        if (event.state == XCB_PROPERTY_NEW_VALUE)
+            for (const FrameWatch &watch : s_frameWatches)
+                if (watch.window && event.window == watch.window->internalWinId()) {
+                    frameChanged(watch.window, event.atom);
+                    break;
+                }
+        if (s_ground && event.window == s_ground->internalWinId())
+            groundStateChanged(event.atom);
+        if (s_awaitingActive) {
+            const std::optional<X11> x = x11(s_awaitingActive);
+            if (x && event.window == x->root && event.atom == x->atom("_NET_ACTIVE_WINDOW"))
+                activeChanged(*x, event.time);
+        }
+        if (!s_activating || event.window != s_activating->internalWinId())
+            return;
+        const std::optional<X11> x = x11(s_activating);
+        if (!x || event.atom != x->atom(NowProperty))
+            return;
+        QWidget *window = std::exchange(s_activating, nullptr);
+        if (!window->isVisible())
+            return;
+        s_awaitingActive = window;
+        if (activeChanged(*x, event.time))
+            return;
+        // EWMH's request of a program (source 1) for one of its windows.
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = x->window;
+        request.type = x->atom("_NET_ACTIVE_WINDOW");
+        request.data.data32[0] = 1;
+        request.data.data32[1] = event.time;
+        xcb_send_event(x->connection, 0, x->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(x->connection);
+    }
+
+    // A ground rolled up into its title bar (xfwm4's shade button) leaves the bare desktop around the game:
+    // it is rolled down at once, as a minimised window comes back.
+    static void groundStateChanged(xcb_atom_t atom)
+    {
+        const std::optional<X11> x = x11(s_ground);
+        if (!x || atom != x->atom("_NET_WM_STATE"))
+            return;
+        const std::vector<quint32> states = x->property(x->window, atom, XCB_ATOM_ATOM);
+        const xcb_atom_t shaded = x->atom("_NET_WM_STATE_SHADED");
+        if (std::find(states.begin(), states.end(), shaded) == states.end())
+            return;
+        xcb_client_message_event_t request{};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = x->window;
+        request.type = atom;
+        request.data.data32[0] = 0; // remove
+        request.data.data32[1] = shaded;
+        request.data.data32[3] = 1; // from a program
+        xcb_send_event(x->connection, 0, x->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&request));
+        xcb_flush(x->connection);
+    }
+
+    // The window manager writes a window's frame in answer to a request, or as it frames the window.
+    static void frameChanged(QWidget *window, xcb_atom_t atom)
+    {
+        const std::optional<X11> x = x11(window);
+        if (!x || atom != x->atom("_NET_FRAME_EXTENTS"))
+            return;
+        const std::vector<quint32> frame = x->property(x->window, atom, XCB_ATOM_CARDINAL);
+        if (frame.size() != 4)
+            return;
+        const qreal ratio = window->devicePixelRatioF();
+        const auto scaled = [ratio](quint32 pixels) { return qRound(pixels / ratio); };
+        frameTold(window, QMargins(scaled(frame[0]), scaled(frame[2]), scaled(frame[1]), scaled(frame[3])));
+    }
+
+    // The window manager names the active window on the root. It may name the window the program asked
+    // for and still leave the keys on a window of its own: xfwm4 does so after a box went, once it has
+    // offered the ground the focus, as it quotes a time the server finds older than its last change of
+    // focus. The window then takes the keys itself, as the window manager says it has them.
+    // Returns whether the window manager names the window awaited active; it then has the keys.
+    bool activeChanged(const X11 &x, xcb_timestamp_t time)
+    {
+        const std::vector<quint32> active = x.property(x.root, x.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        if (active.empty() || active.front() != s_awaitingActive->internalWinId())
+            return false;
+        const xcb_window_t window = xcb_window_t(std::exchange(s_awaitingActive, nullptr)->internalWinId());
+        ReplyPtr<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(x.connection, xcb_get_input_focus(x.connection), nullptr));
+        if (focus && focus->focus != window) {
+            xcb_set_input_focus(x.connection, XCB_INPUT_FOCUS_PARENT, window, time);
+            xcb_flush(x.connection);
+        }
+        return true;
+    }
+
+    void clientMessage(const xcb_client_message_event_t &event)
+    {
+        // ICCCM's offer of the focus to a window that does not take it itself. The toolkit answers it
+        // only while a modal box is up, and takes note of the time it came with, which a window must
+        // quote to be given the focus: the callback runs after that.
+        if (!s_ground || !s_groundOffered || event.window != s_ground->internalWinId() || event.format != 32)
+            return;
+        const std::optional<X11> x = x11(s_ground);
+        if (x && event.type == x->atom("WM_PROTOCOLS") && event.data.data32[0] == x->atom("WM_TAKE_FOCUS"))
+            QTimer::singleShot(0, qApp, [] {
+                if (s_groundOffered)
+                    s_groundOffered();
+            });
+    }
+};
+
 void announceX11(QWidget *window, const WindowRole &role)
 {
     const std::optional<X11> x = x11(window);
@@ -151,14 +343,18 @@ void announceX11(QWidget *window, const WindowRole &role)
     xcb_flush(x->connection);
 }
 
-QMargins frameMarginsX11(QWidget *window)
+void requestFrameX11(QWidget *window)
 {
     const std::optional<X11> x = x11(window);
-    if (!x || !x->managerSupports("_NET_REQUEST_FRAME_EXTENTS"))
-        return {};
+    if (!x)
+        return;
+    // A window manager that does not answer (kwin lists no such request) still writes the frame as it
+    // frames the window.
+    Watch::install();
+    if (!x->managerSupports("_NET_REQUEST_FRAME_EXTENTS"))
+        return;
     // Whatever an earlier mapping left is out of date: the request writes it anew.
-    const xcb_atom_t extents = x->atom("_NET_FRAME_EXTENTS");
-    xcb_delete_property(x->connection, x->window, extents);
+    xcb_delete_property(x->connection, x->window, x->atom("_NET_FRAME_EXTENTS"));
     xcb_client_message_event_t request{};
     request.response_type = XCB_CLIENT_MESSAGE;
     request.format = 32;
@@ -167,20 +363,6 @@ QMargins frameMarginsX11(QWidget *window)
     xcb_send_event(x->connection, 0, x->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(x->connection);
-    // A window manager answers within a few milliseconds, or a few hundred on a machine busy with other
-    // programs; one that is hung costs a window placed as if it had no frame, never more than a second.
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1000) {
-        const std::vector<quint32> frame = x->property(x->window, extents, XCB_ATOM_CARDINAL);
-        if (frame.size() == 4) {
-            const qreal ratio = window->devicePixelRatioF();
-            const auto scaled = [ratio](quint32 pixels) { return qRound(pixels / ratio); };
-            return QMargins(scaled(frame[0]), scaled(frame[2]), scaled(frame[1]), scaled(frame[3]));
-        }
-        QThread::msleep(2);
-    }
-    return {};
 }
 
 void fillFromServerX11(QWidget *window)
@@ -224,6 +406,8 @@ void announce(QWidget *window, const WindowRole &role)
         s_ground = window;
 #ifdef PIPWICK_X11_HINTS
     announceX11(window, role);
+    if (role.ground && QGuiApplication::platformName() == QLatin1String("xcb"))
+        Watch::install();
 #endif
     if (onWayland() && s_ground && s_ground != window && window->windowHandle()
         && !window->windowHandle()->transientParent() && s_ground->windowHandle())
@@ -232,12 +416,36 @@ void announce(QWidget *window, const WindowRole &role)
 
 QMargins frameMargins(QWidget *window)
 {
+    for (const FrameWatch &watch : s_frameWatches)
+        if (watch.window == window && watch.told)
+            return *watch.told;
+    return s_frames.value(window->windowType(), s_lastFrame);
+}
+
+void whenFrameKnown(QWidget *window, std::function<void(const QMargins &)> known)
+{
+    std::erase_if(s_frameWatches,
+                  [window](const FrameWatch &watch) { return !watch.window || watch.window == window; });
+    s_frameWatches.push_back({window, std::move(known), std::nullopt});
 #ifdef PIPWICK_X11_HINTS
-    return frameMarginsX11(window);
-#else
-    Q_UNUSED(window);
-    return {};
+    requestFrameX11(window);
 #endif
+}
+
+bool placedByManager(QWidget *window)
+{
+#ifdef PIPWICK_X11_HINTS
+    if (const std::optional<X11> x = x11(window)) {
+        if (x->property(x->window, x->atom("WM_STATE"), x->atom("WM_STATE")).empty())
+            return false;
+        const std::vector<quint32> states = x->property(x->window, x->atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+        return std::any_of(states.begin(), states.end(), [&x](quint32 state) {
+            return state == x->atom("_NET_WM_STATE_MAXIMIZED_VERT") || state == x->atom("_NET_WM_STATE_MAXIMIZED_HORZ")
+                || state == x->atom("_NET_WM_STATE_FULLSCREEN");
+        });
+    }
+#endif
+    return window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
 }
 
 void fillFromServer(QWidget *window)
@@ -247,6 +455,28 @@ void fillFromServer(QWidget *window)
 #else
     Q_UNUSED(window);
 #endif
+}
+
+void activate(QWidget *window)
+{
+    window->raise();
+#ifdef PIPWICK_X11_HINTS
+    if (const std::optional<X11> x = x11(window); x && x->managerSupports("_NET_ACTIVE_WINDOW")) {
+        Watch::install();
+        // The request goes once the server has told the time, without waiting for it here.
+        s_activating = window;
+        xcb_change_property(x->connection, XCB_PROP_MODE_APPEND, x->window, x->atom(NowProperty), XCB_ATOM_CARDINAL, 32,
+                            0, nullptr);
+        xcb_flush(x->connection);
+        return;
+    }
+#endif
+    window->activateWindow();
+}
+
+void whenGroundOffered(std::function<void()> offered)
+{
+    s_groundOffered = std::move(offered);
 }
 
 void bringBack(QWidget *window)

@@ -20,6 +20,14 @@ DesktopGuard::~DesktopGuard()
     }
 }
 
+QByteArray DesktopGuard::platformToOpen(const QByteArray &display, const QByteArray &waylandDisplay,
+                                        const QByteArray &asked)
+{
+    if (!asked.isEmpty() || display.isEmpty() || waylandDisplay.isEmpty())
+        return {};
+    return QByteArrayLiteral("xcb;wayland");
+}
+
 QString DesktopGuard::noDesktopNote(const QByteArray &display, const QByteArray &waylandDisplay)
 {
     QString where;

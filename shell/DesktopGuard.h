@@ -18,6 +18,13 @@ public:
     DesktopGuard(const DesktopGuard &) = delete;
     DesktopGuard &operator=(const DesktopGuard &) = delete;
 
+    // The platform the toolkit is to open, where the user names none: on a Wayland desktop that has an
+    // X server too (XWayland), the X server, where every window rule of the game holds (a window kept
+    // below the others, the menu placed in the middle of the screen), then Wayland should it not answer.
+    // Else nothing: the toolkit's own choice, or the user's.
+    static QByteArray platformToOpen(const QByteArray &display, const QByteArray &waylandDisplay,
+                                     const QByteArray &asked);
+
     // The line said when no desktop could be reached, from what the environment names.
     static QString noDesktopNote(const QByteArray &display, const QByteArray &waylandDisplay);
 

@@ -34,11 +34,20 @@ void frmBackDrop::showFirstTime(QWidget *window)
     // the user may not resize, or where none runs. Window managers answer with the restored frame only;
     // a maximised one keeps the title bar and drops the borders, whose width the bottom edge tells.
     // The backdrop has no restore button, so its restored size is never seen.
-    if (QScreen *screen = window->screen()) {
-        const QMargins frame = WindowHints::frameMargins(window);
-        const int titleBar = qMax(0, frame.top() - frame.bottom());
-        window->setGeometry(screen->availableGeometry().adjusted(0, titleBar, 0, 0));
-    }
+    const auto cover = [window](int titleBar) {
+        if (QScreen *screen = window->screen())
+            window->setGeometry(screen->availableGeometry().adjusted(0, titleBar, 0, 0));
+    };
+    const auto titleBar = [](const QMargins &frame) { return qMax(0, frame.top() - frame.bottom()); };
+    // Told late, the frame still counts where it differs from the one known before: a window manager
+    // that maximises a window it may not resize (openbox) leaves it at its size. Moved for nothing, the
+    // window would be taken out of its maximised state.
+    WindowHints::whenFrameKnown(
+        window, [cover, titleBar, placed = titleBar(WindowHints::frameMargins(window))](const QMargins &frame) mutable {
+            if (titleBar(frame) != placed)
+                cover(placed = titleBar(frame));
+        });
+    cover(titleBar(WindowHints::frameMargins(window)));
     WindowHints::fillFromServer(window);
     window->showMaximized();
 }

@@ -28,6 +28,10 @@ int main(int argc, char *argv[])
     if (const std::optional<int> answered = CommandLine::answerBeforeStart(argc, argv))
         return *answered;
     SessionBus::goWithoutIfNone();
+    const QByteArray toolkitPlatform =
+        DesktopGuard::platformToOpen(qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"), qgetenv("QT_QPA_PLATFORM"));
+    if (!toolkitPlatform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", toolkitPlatform);
     // Without a desktop the toolkit would abort the program: the guard says so in one line instead.
     std::optional<DesktopGuard> noDesktop(std::in_place);
     QApplication app(argc, argv);

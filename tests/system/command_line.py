@@ -40,6 +40,9 @@ NO_DESKTOP = [
      "(the Wayland display pipwick-no-such-display does not answer)"),
     ("Wayland asked for by name", {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "pipwick-no-such-display"},
      "(the Wayland display pipwick-no-such-display does not answer)"),
+    # On a Wayland desktop with an X server beside it the game tries the X server first, then Wayland.
+    ("an X and a Wayland display, neither there", {"DISPLAY": ":4093", "WAYLAND_DISPLAY": "pipwick-no-such-display"},
+     "(the display :4093 does not answer)"),
 ]
 
 # Arguments of a game that starts, and the line expected first on standard error (None: no line).

@@ -533,8 +533,9 @@ class Program:
 
     # -- the shell
 
-    def wait_for_menu(self, timeout=PATIENCE):
-        """Waits past the introduction for the menu over the backdrop."""
+    def wait_for_menu(self, timeout=PATIENCE, focus=True):
+        """Waits past the introduction for the menu over the backdrop; then, unless told not to, gives it
+        the keys."""
         def shell():
             titles = self.titles()
             return titles.count(SHELL) >= 2 and "Quillmoor" not in titles
@@ -543,7 +544,8 @@ class Program:
         self.shell_windows = {w.id for w in shell_windows}
         # The backdrop fills the screen; the menu is the small one.
         self.menu = min(shell_windows, key=lambda w: w.get_geometry().width)
-        self.focus(self.menu)
+        if focus:
+            self.focus(self.menu)
         self.settle(self.menu)
 
     def play(self, option):
@@ -703,6 +705,34 @@ class Program:
                 self.proc.kill()
                 self.proc.wait()
         self.d.close()
+
+
+def play_under(manager, program, scenario, env=None):
+    """Plays a scenario on the real program under a window manager started for it in a session of its own
+    (its process), and ends both. scenario(game) gives the failures it noted and the line of what passed; returns the exit code."""
+    game = None
+    try:
+        game = Program(program, env=env)
+        try:
+            failures, passed = scenario(game)
+        except (Failed, Gone, AssertionError, TimeoutError) as failure:
+            raise failed(game, failure)
+        game.stop()
+        return verdict(failures, passed)
+    except Failed as failure:
+        return verdict([str(failure)], "")
+    finally:
+        if game is not None and game.alive():
+            game.stop()
+        # With what it started (a session bus, XWayland): started in a session of its own, it leads a
+        # process group.
+        for sent in (signal.SIGTERM, signal.SIGKILL):
+            try:
+                os.killpg(manager.pid, sent)
+                manager.wait(PATIENCE)
+                break
+            except (ProcessLookupError, subprocess.TimeoutExpired):
+                continue
 
 
 class Monitor:

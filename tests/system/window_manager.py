@@ -3,6 +3,11 @@
 """The real program under a real window manager, as children meet it on a desktop (Debian's openbox,
 which LXDE and LXQt use, and xfwm4, Xfce's):
 
+- the keys stay with the game: the test types into whatever window has them, as a child does, and
+  gives a window the keys only by a click. After Quit and No, the About box closed with OK, the System
+  Information box, and the game's taskbar entry clicked with another program's window over the menu,
+  Enter on the menu starts a game; every box and play screen that closes leaves the keys on the window
+  under it;
 - a click on the backdrop beside any window of the game (the menu, a restored play screen, the About
   box, a message box, the team screen's first box over the backdrop alone) leaves that window above
   the backdrop and active, and the keys still reach it;
@@ -24,7 +29,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import (ABOUT, BLUE_TURN, INCORRECT, PATIENCE, QUIT_GAME, SHELL, SINGLE, TEAMS, CONFIRM_EXIT,  # noqa: E402
-                    Failed, Gone, Program, failed, require_session, verdict, window_manager)
+                    Failed, Gone, play_under, require_session, window_manager)
 
 from Xlib import X, Xatom  # noqa: E402
 from Xlib.protocol import event as xevent  # noqa: E402
@@ -119,6 +124,17 @@ class Desktop:
         print("FAIL:", what)
         self.failures.append(what)
 
+    def has_keys(self, window, kind, after):
+        """Waits until the window is active and has the keys, as a child expects it after what they did,
+        without asking anybody for it: the test types into whatever window has the keys, as a child
+        does. A window that never gets them ends the scenario: whatever it typed next would go astray."""
+        self.sync(window)
+        try:
+            self.game.wait(lambda: self.game.active() == window.id and self.game.has_keys(window), PATIENCE,
+                           f"the {kind} to have the keys")
+        except TimeoutError:
+            raise Failed(f"after {after}, the {kind} ({hex(window.id)}) does not have the keys")
+
     # -- what each window offers
 
     def check_design(self, window, kind):
@@ -150,12 +166,18 @@ class Desktop:
             self.fail(f"the {kind}'s frame {(x, y, w, h)} does not fit on the {screen.width}x{screen.height} screen")
 
     def check_centred(self, window, kind):
-        x, y, w, h = self.frame(window)
+        """Waits until the window's frame is centred: the program places a window again once the window
+        manager has told its frame, which it may do only as it maps the window."""
         screen = self.game.root.get_geometry()
-        off = (2 * x + w - screen.width, 2 * y + h - screen.height)
-        if max(abs(off[0]), abs(off[1])) > 2:
-            self.fail(f"the {kind}'s frame {(x, y, w, h)} is not centred on the {screen.width}x{screen.height} "
-                      f"screen (its centre is off by {off[0] / 2:+}, {off[1] / 2:+})")
+
+        def off():
+            x, y, w, h = self.frame(window)
+            return (2 * x + w - screen.width, 2 * y + h - screen.height)
+        try:
+            self.game.wait(lambda: max(map(abs, off())) <= 2, PATIENCE, f"the {kind} to be centred")
+        except TimeoutError:
+            self.fail(f"the {kind}'s frame {self.frame(window)} is not centred on the {screen.width}x{screen.height} "
+                      f"screen (its centre is off by {off()[0] / 2:+}, {off()[1] / 2:+})")
 
     # -- clicks on the backdrop
 
@@ -169,10 +191,7 @@ class Desktop:
             subprocess.run(["import", "-window", "root", shot], check=False)
         if not self.above(window, backdrop):
             self.fail(f"a click on the backdrop beside the {kind} put the backdrop above it")
-        active = self.game.active()
-        if active != window.id:
-            self.fail(f"a click on the backdrop beside the {kind} made {active and hex(active)} active, "
-                      f"not the {kind} ({hex(window.id)})")
+        self.has_keys(window, kind, f"a click on the backdrop beside the {kind}")
 
     def bare_spot(self, backdrop):
         """A point of the backdrop's client area that no other window of the program covers."""
@@ -222,7 +241,8 @@ class Desktop:
 def start_window_manager(name):
     """Starts the window manager and waits until it answers requests, as it does long before a user
     starts a program: it names itself before it has loaded its settings and theme."""
-    proc = subprocess.Popen(WINDOW_MANAGERS[name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(WINDOW_MANAGERS[name], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            start_new_session=True)
     from Xlib import display as xdisplay
     d = xdisplay.Display()
     root = d.screen().root
@@ -272,19 +292,106 @@ def restore(game, desk, screen):
     desk.sync(screen)
 
 
-def wrong_answer(game, screen):
-    """Answers on the one-player screen until an answer is wrong; gives the "Incorrect Answer" box."""
+def wrong_answer(game, desk, screen):
+    """Answers on the one-player screen until an answer is wrong; gives the "Incorrect Answer" box.
+    After a right answer the keys are on Next Question, which Space clicks."""
     ground = game.background(screen)
     for _ in range(50):
         for digit in "1234":
             outcome = game.answer_single(screen, digit, ground)
             if outcome == "right":
-                game.next_question(screen, ground)
+                desk.has_keys(screen, "one-player screen", "a right answer")
+                game.key("space")
+                game.wait(lambda: not game.smiley_shown(screen, ground), PATIENCE, "the next question")
                 break
             if outcome.get_wm_name() != INCORRECT:
                 raise Failed(f"a wrong answer brought {outcome.get_wm_name()!r}")
             return outcome
     raise Failed("no wrong answer came")
+
+
+def new_box(game, after):
+    """Waits for the message box that comes after something the test did."""
+    return game.wait(lambda: next((w for w, _ in game.windows() if w.id not in game.shell_windows
+                                   and game.is_box(w)), None), PATIENCE, f"a box after {after}")
+
+
+def close_box(game, desk, box, title, key, back_to, kind, after):
+    """Answers a box with a key, typed where the keys are, and sees them back on the window under it."""
+    shown = box.get_wm_name()
+    if shown != title:
+        raise Failed(f"{after} brought {shown!r}, not {title!r}")
+    desk.has_keys(box, f"{title!r} box", after)
+    game.key(key)
+    game.wait(lambda: not game.is_shown(box), PATIENCE, f"the {title!r} box to close")
+    desk.has_keys(back_to, kind, f"{key} on the {title!r} box")
+
+
+def play_from_menu(game, desk, after):
+    """Enter on the menu, with the keys where they are: a one-player game starts. Then back to the menu
+    with Alt+X and Yes."""
+    game.key("Return")
+    try:
+        single = game.wait_for_title(SINGLE)
+    except TimeoutError:
+        raise Failed(f"Enter on the menu after {after} started no game")
+    desk.has_keys(single, "one-player screen", f"Enter on the menu after {after}")
+    leave(game, desk, single, "x")
+
+
+def leave(game, desk, screen, access_key):
+    """Closes a play screen with its access key and Yes; the menu comes back with the keys."""
+    game.alt(access_key)
+    after = f"Alt+{access_key.upper()} on the play screen"
+    box = new_box(game, after)
+    if box.get_wm_name() != QUIT_GAME:
+        raise Failed(f"{after} brought {box.get_wm_name()!r}, not {QUIT_GAME!r}")
+    desk.has_keys(box, f"{QUIT_GAME!r} box", after)
+    game.key("Return")
+    game.wait(lambda: not game.is_shown(screen) and game.is_shown(game.menu), PATIENCE, "the menu to come back")
+    desk.has_keys(game.menu, "menu", "leaving a game")
+
+
+class OtherProgram:
+    """A window of another program, as a browser the child opened over the game."""
+
+    def __init__(self, game, over):
+        from Xlib import display as xdisplay
+        self.d = xdisplay.Display(game.display_name)
+        x, y, w, h = game.geometry(over)
+        root = self.d.screen().root
+        self.window = root.create_window(x - 40, y - 40, w + 80, h + 80, 0, X.CopyFromParent,
+                                         background_pixel=self.d.screen().white_pixel)
+        self.window.set_wm_name("Other program")
+        self.window.set_wm_hints(flags=1, input=1)
+        self.window.map()
+        self.d.sync()
+
+    def close(self):
+        self.d.close()
+
+
+def taskbar_entry(game, desk, backdrop):
+    """Another program's window over the menu, then the game's taskbar entry (the backdrop's, while the
+    menu is up), as a taskbar asks for it: the menu comes to the front with the keys."""
+    menu = game.menu
+    other = OtherProgram(game, menu)
+    try:
+        window = game.d.create_resource_object("window", other.window.id)
+        game.wait(lambda: window.id in desk.stacking(), PATIENCE, "the other program's window to be managed")
+        game.focus(window)
+        if not desk.above(window, menu):
+            raise Failed("the other program's window, active, is not over the menu")
+        game.root.send_event(xevent.ClientMessage(window=backdrop, client_type=desk.atom("_NET_ACTIVE_WINDOW"),
+                                                  data=(32, [2, X.CurrentTime, 0, 0, 0])),
+                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        game.d.sync()
+        desk.has_keys(menu, "menu", "a click on the game's taskbar entry")
+        if not desk.above(menu, window):
+            desk.fail("the game's taskbar entry left the other program's window over the menu")
+        play_from_menu(game, desk, "a click on the game's taskbar entry")
+    finally:
+        other.close()
 
 
 def scenario(desk, program, shots):
@@ -294,9 +401,10 @@ def scenario(desk, program, shots):
     desk.check_design(splash, "splash")
     desk.check_centred(splash, "splash")
 
-    game.wait_for_menu()
+    game.wait_for_menu(focus=False)
     menu = game.menu
     backdrop = next(w for w, t in game.windows() if t == SHELL and w.id != menu.id)
+    desk.has_keys(menu, "menu", "the introduction")
     desk.check_design(backdrop, "backdrop")
     desk.check_design(menu, "menu")
     desk.check_centred(menu, "menu")
@@ -305,13 +413,23 @@ def scenario(desk, program, shots):
     if (bx, by) != (0, 0) or bw < screen_size.width or bh < screen_size.height:
         desk.fail(f"the backdrop's frame {(bx, by, bw, bh)} does not cover the screen")
 
+    # The backdrop rolled up into its title bar (xfwm4's shade button) is rolled down at once.
+    game.root.send_event(
+        xevent.ClientMessage(window=backdrop, client_type=desk.atom("_NET_WM_STATE"),
+                             data=(32, [1, desk.atom("_NET_WM_STATE_SHADED"), 0, 2, 0])),
+        event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    game.d.sync()
+    desk.sync(backdrop)
+    try:
+        game.wait(lambda: "SHADED" not in desk.states(backdrop), PATIENCE, "the backdrop to be rolled down")
+    except TimeoutError:
+        desk.fail("the backdrop, rolled up into its title bar, stayed so")
+
     # The menu: a click beside it, then Enter plays.
     desk.click_backdrop_beside(menu, "menu", backdrop, os.path.join(shots, f"wm-{desk.wm}-menu.png"))
     game.key("Return")
     single = game.wait_for_title(SINGLE)
-    desk.sync(single)
-    if game.active() != single.id:
-        desk.fail("Enter on the menu after a click on the backdrop did not bring an active one-player screen")
+    desk.has_keys(single, "one-player screen", "Enter on the menu after a click on the backdrop")
 
     # A play screen restored by accident: centred, offering what the design gives, and a click beside
     # it leaves it in front with its keys: Alt+X asks its question.
@@ -325,35 +443,59 @@ def scenario(desk, program, shots):
     desk.check_design(box, "message box")
     # A message box: a click beside it, and it still answers (Escape is No: the game goes on).
     desk.click_backdrop_beside(box, "message box", backdrop)
-    game.key("Escape")
-    game.wait(lambda: not game.is_shown(box), PATIENCE, "the box to answer Escape")
+    close_box(game, desk, box, QUIT_GAME, "Escape", single, "one-player screen", "Alt+X")
 
     # The font chooser offers no minimise either.
-    game.focus(single)
     game.alt("q")
     chooser = game.wait_for_title(FONT)
     desk.check_design(chooser, "font chooser")
+    desk.has_keys(chooser, "font chooser", "Alt+Q")
     game.key("Escape")
     game.wait(lambda: not game.is_shown(chooser), PATIENCE, "the font chooser to close")
+    desk.has_keys(single, "one-player screen", "Escape on the font chooser")
 
     # A wrong answer's box, minimised: the box and its screen come back, and the box still answers.
-    game.focus(single)
-    incorrect = wrong_answer(game, single)
+    incorrect = wrong_answer(game, desk, single)
     game.settle(incorrect)
     desk.minimise(incorrect)
     if desk.comes_back(incorrect, "\"Incorrect Answer\" box") and desk.comes_back(single, "screen behind the box"):
         desk.sync(incorrect)
         if not desk.above(incorrect, single):
             desk.fail("the \"Incorrect Answer\" box came back behind its screen")
-    game.focus(incorrect)
-    game.key("Return")
-    game.wait(lambda: not game.is_shown(incorrect), PATIENCE, "the box to close")
+    close_box(game, desk, incorrect, INCORRECT, "Return", single, "one-player screen", "a wrong answer")
 
     # A minimise request to a play screen, which has no minimise button.
     desk.minimise(single)
     desk.comes_back(single, "one-player screen")
+    desk.has_keys(single, "one-player screen", "coming back from a minimise")
+    leave(game, desk, single, "x")
 
-    game.leave(single, "x")
+    # Quit, then No: the menu keeps the keys, and Enter plays.
+    game.alt("q")
+    close_box(game, desk, new_box(game, "Quit"), CONFIRM_EXIT, "n", menu, "menu", "Quit")
+    play_from_menu(game, desk, "Quit and No")
+
+    # The About box closed with OK: the menu has the keys again.
+    about = open_about(game, desk, menu)
+    desk.has_keys(about, "About box", "About...")
+    game.key("Return")
+    game.wait(lambda: not game.is_shown(about), PATIENCE, "the About box to close")
+    desk.has_keys(menu, "menu", "OK on the About box")
+    play_from_menu(game, desk, "OK on the About box")
+
+    # The System Information box over the About box (no information tool is installed): the About box
+    # has the keys again, and after it the menu.
+    about = open_about(game, desk, menu)
+    desk.has_keys(about, "About box", "About...")
+    game.alt("s")
+    close_box(game, desk, new_box(game, "System Info..."), SHELL, "Return", about, "About box", "System Info...")
+    game.key("Return")
+    game.wait(lambda: not game.is_shown(about), PATIENCE, "the About box to close")
+    desk.has_keys(menu, "menu", "the System Information box and OK on the About box")
+    play_from_menu(game, desk, "the System Information box")
+
+    # Another program over the menu, and the game's taskbar entry.
+    taskbar_entry(game, desk, backdrop)
 
     # The About box: a click beside it; minimised, it comes back; shown again from behind the menu,
     # it comes to the front.
@@ -374,7 +516,8 @@ def scenario(desk, program, shots):
         desk.fail("the About box, shown again from the menu, did not come to the front")
 
     # Play with the About box open: the play screen opens in front of it, and the About box stays.
-    game.focus(menu)
+    game.click(*inside(game, menu, 0.8, 0.9))
+    desk.has_keys(menu, "menu", "a click on it")
     game.alt("2")
     game.alt("p")
     blue = game.wait_for_title(BLUE_TURN)
@@ -383,25 +526,24 @@ def scenario(desk, program, shots):
     desk.click_backdrop_beside(blue, "\"BLUE TEAM'S TURN\" box", backdrop)
     game.key("Return")
     teams = game.wait_for_title(TEAMS)
-    desk.sync(teams)
+    desk.has_keys(teams, "team screen", "its first box")
     if not desk.above(teams, about):
         desk.fail("the About box covers the team screen that opened after it")
     if not game.is_shown(about):
         desk.fail("the About box went when the team screen opened")
-    if game.active() != teams.id:
-        desk.fail("the team screen that opened is not the active window")
     restore(game, desk, teams)
     desk.check_design(teams, "team screen")
     desk.check_centred(teams, "restored team screen")
-    game.leave(teams, "m")
+    leave(game, desk, teams, "m")
 
     # Quit with the About box minimised: the program must not be left running with nothing to see.
     desk.minimise(about)
     desk.comes_back(about, "About box")
-    game.focus(menu)
+    game.click(*inside(game, menu, 0.8, 0.9))
+    desk.has_keys(menu, "menu", "a click on it")
     game.alt("q")
     confirm = game.expect_box(CONFIRM_EXIT, "Quit")
-    game.focus(confirm)
+    desk.has_keys(confirm, "\"Confirm Exit\" box", "Quit")
     game.key("Return")
     game.wait(lambda: not game.is_shown(menu), PATIENCE, "the menu to close")
     # Whether the program runs on or ends shows once it has handled the answer, and the window manager
@@ -414,7 +556,7 @@ def scenario(desk, program, shots):
     if running:
         if not game.is_shown(about) or desk.wm_state(about) != 1:
             desk.fail("after quitting, the program runs on with its About box out of sight")
-        game.focus(about)
+        desk.has_keys(about, "About box", "quitting with the About box open")
         game.key("Return")
     try:
         game.proc.wait(PATIENCE)
@@ -445,31 +587,15 @@ def main():
     shots = sys.argv[3]
     os.makedirs(shots, exist_ok=True)
     require_session(tools=(WINDOW_MANAGERS[wm][0], "import"))
-    manager = start_window_manager(wm)
-    game = None
-    try:
-        game = Program(program)
+
+    def play(game):
         desk = Desktop(game, wm)
-        try:
-            scenario(desk, program, shots)
-        except (Failed, Gone, AssertionError, TimeoutError) as failure:
-            raise failed(game, failure)
+        scenario(desk, program, shots)
         for note in sorted(set(desk.notes)):
             print("NOTE:", note)
-        game.stop()
-        return verdict(desk.failures, f"under {wm}, the game stays in front of its backdrop and offers what "
-                                      f"the design gives; screenshots in {shots}")
-    except Failed as failure:
-        return verdict([str(failure)], "")
-    finally:
-        if game is not None and game.alive():
-            game.stop()
-        manager.terminate()
-        try:
-            manager.wait(PATIENCE)
-        except subprocess.TimeoutExpired:
-            manager.kill()
-            manager.wait()
+        return desk.failures, (f"under {wm}, the game stays in front of its backdrop and offers what the design "
+                               f"gives; screenshots in {shots}")
+    return play_under(start_window_manager(wm), program, play)
 
 
 if __name__ == "__main__":
