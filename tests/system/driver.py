@@ -247,13 +247,6 @@ class Program:
         self.type_atom = self.d.intern_atom("_NET_WM_WINDOW_TYPE")
         self.dialog_type = self.d.intern_atom("_NET_WM_WINDOW_TYPE_DIALOG")
 
-    def reconnect(self):
-        try:
-            self.d.close()
-        except Exception:
-            pass
-        self.connect()
-
     # -- windows
 
     def _pid(self, window):

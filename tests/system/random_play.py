@@ -24,6 +24,8 @@ from Xlib.protocol import event as xevent  # noqa: E402
 
 ACCESS_KEYS = "pq12xnamsof"
 KEYS = list("0123456789") + list("abcdefghijklmnopqrstuvwxyz") + ["Return", "Escape", "Tab", "space", "Up", "Down"]
+# How long one window is given to answer a ping before the program's windows are looked at again.
+PING_ROUND = 5.0
 REPORTS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "invariant broken")
 
 
@@ -36,7 +38,6 @@ class Player:
         self.program = None
         # What was done last, to tell how a failure came about.
         self.trail = deque(maxlen=40)
-        self.reconnects = 0
         self.start()
 
     def start(self):
@@ -144,28 +145,22 @@ class Player:
     def ping(self, timeout=60.0):
         # A slow answer under a sanitizer on a loaded machine is no hang; a minute without one is.
         """Sends the window manager's ping to a window of the program and waits for its answer."""
-        windows = self.program.windows()
-        if not windows:
-            return
-        # Any of its windows answering shows the event loop runs; try them all before calling it a hang.
+        # Any of its windows answering shows the event loop runs. A window may go while it is pinged (the
+        # splash, a box just answered), and a window that is gone answers nothing: ask in short rounds,
+        # each to the windows the program has then.
+        deadline = time.monotonic() + timeout
         failure = None
-        for window, _ in reversed(windows):
-            try:
-                self.program.ping(window, timeout / len(windows))
+        while time.monotonic() < deadline:
+            windows = self.program.windows()
+            if not windows:
                 return
-            except AssertionError as error:
-                failure = error
-        described = self.describe_windows()
-        # The program answers a fresh connection: it is this driver's connection that lost the
-        # answers (seen a few times right after the splash). Go on with a new one.
-        self.program.reconnect()
-        try:
-            self.program.ping(self.program.windows()[-1][0])
-            self.reconnects += 1
-            return
-        except (AssertionError, IndexError, XError):
-            pass
-        raise AssertionError(f"{failure}\n{described}\n{self.stacks()}")
+            for window, _ in reversed(windows):
+                try:
+                    self.program.ping(window, max(0.1, min(PING_ROUND, deadline - time.monotonic())))
+                    return
+                except AssertionError as error:
+                    failure = error
+        raise AssertionError(f"{failure}\n{self.describe_windows()}\n{self.stacks()}")
 
     def describe_windows(self):
         lines = ["the program's windows:"]
@@ -219,7 +214,7 @@ def main():
         print("last actions, oldest first:\n  " + "\n  ".join(player.trail))
         sys.exit(1)
     print(f"PASS: {events} events (seed {seed}) in {time.monotonic() - started:.0f} s; "
-          f"the program was started {player.starts} time(s); the driver reconnected {player.reconnects} time(s); "
+          f"the program was started {player.starts} time(s); "
           f"windows seen: {sorted(player.seen)}")
 
 
