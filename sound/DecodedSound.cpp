@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -82,6 +83,8 @@ DecodedSound DecodedSound::fromWav(QByteArray wav)
     Uint32 length = 0;
     if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.constData(), int(wav.size())), 1, &source, &data, &length))
         return {};
+    // SDL's copy of the samples is freed on every way out, an allocation that fails included.
+    const std::unique_ptr<Uint8, void (*)(Uint8 *)> loaded(data, SDL_FreeWAV);
     DecodedSound sound;
     const bool fraction = source.freq == OutputRate / 2 || source.freq == OutputRate / 4;
     const int rate = fraction ? source.freq : OutputRate;
@@ -105,7 +108,6 @@ DecodedSound DecodedSound::fromWav(QByteArray wav)
             std::memcpy(samples.data(), work.data(), samples.size() * sizeof(std::int16_t));
         }
     }
-    SDL_FreeWAV(data);
     return sound;
 }
 
