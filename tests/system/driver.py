@@ -51,9 +51,9 @@ BARE_BACKGROUND = (300, 20)
 # The middle of the first answer's text on both play screens ("1)  x" at 360, 1320 twips).
 FIRST_ANSWER = (40, 103)
 # How long a test waits for the program to do what it was asked before it gives up on it. The sanitizer
-# build takes half a second to put up a message box on a quiet machine (the toolkit looks its buttons'
-# icons up file by file, and every allocation is traced), and has taken forty beside a build of the same
-# priority. What a test waits for it sees as soon as it comes: only a failure waits this long.
+# build is several times slower than the Release build, and has taken tens of seconds to put up a
+# message box beside a build of the same priority. What a test waits for it sees as soon as it comes:
+# only a failure waits this long.
 PATIENCE = 60.0
 
 
