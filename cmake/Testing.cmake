@@ -10,7 +10,7 @@
 #             PIPWICK_REQUIRE_REAL (which the test presets set). A script that finds a tool missing exits
 #             with 77 to say it was skipped, and fails instead under PIPWICK_REQUIRE_REAL.
 # BUSY        it keeps the processors busy for long, and its waits are generous: it runs at a lower
-#             priority than the others, and neither it nor its sound server may raise a thread's.
+#             priority than the others (nice 5: no lower, or other programs' load would stop it), and neither it nor its sound server may raise a thread's.
 # LISTENING   it judges real sound by its timing: label "listening", which the test presets run apart,
 #             last and with nothing else beside them, at a raised priority where the user may have one.
 # BACKGROUND  it wants the processor but waits for nothing: at a low priority, it takes what the tests
@@ -42,7 +42,7 @@ function(pipwick_test name)
             set(_command ${PIPWICK_SESSION} ${_command})
         endif()
     elseif(_test_BUSY OR _test_BACKGROUND)
-        set(_command nice -n 10 ${_command})
+        set(_command nice -n 5 ${_command})
     elseif(_test_LISTENING)
         message(FATAL_ERROR "pipwick_test(${name}): a test that listens needs its SESSION")
     endif()

@@ -20,7 +20,7 @@
 # arguments are the calling script's own.)
 if [ "${BASH_SOURCE[0]}" = "$0" ] && [ "${1:-}" = "--busy" ]; then
     shift
-    renice -n 10 -p $$ >/dev/null 2>&1 || true
+    renice -n 5 -p $$ >/dev/null 2>&1 || true
     if setpriv --bounding-set -sys_nice true 2>/dev/null; then
         exec setpriv --bounding-set -sys_nice "$0" "$@"
     fi
