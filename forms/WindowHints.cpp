@@ -31,6 +31,8 @@ namespace {
 // The ground window, while it exists.
 QPointer<QWidget> s_ground;
 std::function<void()> s_groundOffered;
+// Whether the window manager has maximised the ground window.
+bool s_groundMaximised = false;
 // The frame last told for each kind of window (the toolkit's window type) and for any, and the windows
 // whose frame is awaited, with what each told last.
 QHash<int, QMargins> s_frames;
@@ -231,29 +233,52 @@ private:
         xcb_flush(x->connection);
     }
 
-    // A ground rolled up into its title bar (xfwm4's shade button) leaves the bare desktop around the game:
-    // it is rolled down at once, as a minimised window comes back.
+    // The ground stays where and as it is. Rolled up into its title bar (xfwm4's shade button), it would
+    // leave the bare desktop around the game; taken out of its maximised state, it would stand as a
+    // window in the middle of the screen: kwin_x11 reads no Motif hint of a window that has EWMH's, so
+    // its title bar can be dragged, which takes the window out of that state. Either is undone at once,
+    // as a minimised window comes back. A window manager that never maximised the ground (it may keep it
+    // at its own size) is never asked to.
     static void groundStateChanged(xcb_atom_t atom)
     {
         const std::optional<X11> x = x11(s_ground);
         if (!x || atom != x->atom("_NET_WM_STATE"))
             return;
         const std::vector<quint32> states = x->property(x->window, atom, XCB_ATOM_ATOM);
+        const auto has = [&states](xcb_atom_t state) {
+            return std::find(states.begin(), states.end(), state) != states.end();
+        };
         const xcb_atom_t shaded = x->atom("_NET_WM_STATE_SHADED");
-        if (std::find(states.begin(), states.end(), shaded) == states.end())
+        const std::array<xcb_atom_t, 2> maximised = {x->atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                                     x->atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+        if (has(shaded))
+            changeGroundState(*x, 0, shaded, XCB_ATOM_NONE);
+        if (has(maximised[0]) && has(maximised[1])) {
+            s_groundMaximised = true;
             return;
+        }
+        // A window going away loses its states: only a managed one, still shown, is put back.
+        if (s_groundMaximised && s_ground->isVisible()
+            && !x->property(x->window, x->atom("WM_STATE"), x->atom("WM_STATE")).empty())
+            changeGroundState(*x, 1, maximised[0], maximised[1]);
+    }
+
+    // EWMH's request of a program (source 1) to remove (0) or add (1) one or two of the ground's states.
+    static void changeGroundState(const X11 &x, quint32 action, xcb_atom_t first, xcb_atom_t second)
+    {
         xcb_client_message_event_t request{};
         request.response_type = XCB_CLIENT_MESSAGE;
         request.format = 32;
-        request.window = x->window;
-        request.type = atom;
-        request.data.data32[0] = 0; // remove
-        request.data.data32[1] = shaded;
-        request.data.data32[3] = 1; // from a program
-        xcb_send_event(x->connection, 0, x->root,
+        request.window = x.window;
+        request.type = x.atom("_NET_WM_STATE");
+        request.data.data32[0] = action;
+        request.data.data32[1] = first;
+        request.data.data32[2] = second;
+        request.data.data32[3] = 1;
+        xcb_send_event(x.connection, 0, x.root,
                        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                        reinterpret_cast<const char *>(&request));
-        xcb_flush(x->connection);
+        xcb_flush(x.connection);
     }
 
     // The window manager writes a window's frame in answer to a request, or as it frames the window.
@@ -402,8 +427,10 @@ bool onWayland()
 
 void announce(QWidget *window, const WindowRole &role)
 {
-    if (role.ground)
+    if (role.ground && s_ground != window) {
         s_ground = window;
+        s_groundMaximised = false;
+    }
 #ifdef PIPWICK_X11_HINTS
     announceX11(window, role);
     if (role.ground && QGuiApplication::platformName() == QLatin1String("xcb"))

@@ -6,7 +6,9 @@ that lists the request as supported all the same (tests/system/silent_wm.py, as 
 not yet mapped), and KDE Plasma's kwin_x11 with its Breeze frames, which does not list it; and under
 GNOME's mutter with GNOME Shell's settings, which answers. No window of the game waits for an answer,
 and each still ends up where it belongs: the introduction and the menu
-centred with their frames, the backdrop over the screen below its title bar. The keys stay with the
+centred with their frames, the backdrop over the screen below its title bar, and still there after a drag
+on its title bar (kwin_x11 lets it be dragged, and takes it out of its maximised state as it moves it; the
+game puts it back). The keys stay with the
 game, typed where they are as a child types: after the introduction, after Quit and No, and after the
 About box, Enter on the menu plays; the game ends from its menu. How quick the game is under such a
 window manager is measured in bench/ (docs/benchmarks.md).
@@ -22,7 +24,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from driver import (ABOUT, CONFIRM_EXIT, PATIENCE, QUIT_GAME, SHELL, SINGLE, Failed, XError, play_under,  # noqa: E402
                     require_session, window_manager)
 
-from Xlib import Xatom, display as xdisplay  # noqa: E402
+from Xlib import X, Xatom, display as xdisplay  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
 
 SPLASH = "Quillmoor"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -36,6 +39,11 @@ WINDOW_MANAGERS = {
     # GNOME's, with GNOME Shell's settings, which apply where the desktop is named GNOME.
     "mutter": (["dbus-run-session", "--", "env", "XDG_CURRENT_DESKTOP=GNOME", "mutter", "--x11"], "mutter", "Mutter"),
 }
+
+
+# Whether the window manager moves the backdrop when its title bar is dragged, against the hints: kwin_x11
+# reads no Motif hint of a window that has EWMH's. The test's own window manager moves no window.
+DRAGS_BACKDROP = {"kwin_x11": True, "mutter": False}
 
 
 def start_window_manager(wm):
@@ -97,6 +105,57 @@ def has_keys(game, window, kind, after):
         raise Failed(f"after {after}, the {kind} does not have the keys")
 
 
+def is_maximised(game, window):
+    prop = window.get_full_property(game.d.intern_atom("_NET_WM_STATE"), Xatom.ATOM)
+    states = set(prop.value) if prop else set()
+    return {game.d.intern_atom(f"_NET_WM_STATE_MAXIMIZED_{way}") for way in ("VERT", "HORZ")} <= states
+
+
+def covers_screen(game, backdrop):
+    screen = game.root.get_geometry()
+    x, y, w, h = frame(game, backdrop)
+    return (x, y) == (0, 0) and (w, h) >= (screen.width, screen.height)
+
+
+def drag_backdrop(game, backdrop, wm):
+    """Drags the backdrop's title bar, as a user would, from beside the menu down and to the right; the
+    backdrop ends up maximised over the screen again."""
+    screen = game.root.get_geometry()
+    top = frame(game, backdrop)[3] - game.geometry(backdrop)[3]
+    x, y = screen.width // 5, max(1, top // 2)
+    # Where the window manager moves it, the X server tells of it: the notice that the window manager
+    # took the drag, which no request can wait for (kwin_x11 answers none that would tell).
+    backdrop.change_attributes(event_mask=X.StructureNotifyMask)
+    game.drain()
+    game.move(x, y)
+    xtest.fake_input(game.d, X.ButtonPress, 1)
+    for step in range(1, 11):
+        time.sleep(0.02)
+        game.move(x + 20 * step, y + 15 * step)
+    xtest.fake_input(game.d, X.ButtonRelease, 1)
+    game.d.sync()
+    if DRAGS_BACKDROP[wm]:
+        def moved():
+            while (e := game.next_event(0.05)) is not None:
+                if (e.type == X.ConfigureNotify and e.window.id == backdrop.id
+                        and (e.width < screen.width or e.height < screen.height - top)):
+                    return True
+            return False
+        try:
+            game.wait(moved, PATIENCE, "the window manager to move the backdrop")
+        except TimeoutError:
+            raise Failed(f"{wm} no longer moves the backdrop when its title bar is dragged: the test knows it "
+                         f"as a window manager that does")
+    else:
+        game.sync_window_manager()
+    try:
+        game.wait(lambda: covers_screen(game, backdrop) and is_maximised(game, backdrop), PATIENCE,
+                  "the backdrop to cover the screen after a drag")
+    except TimeoutError:
+        raise Failed(f"after a drag on its title bar, the backdrop's frame is {frame(game, backdrop)}"
+                     f"{'' if is_maximised(game, backdrop) else ', not maximised'}: it no longer covers the screen")
+
+
 def box(game, title, after):
     found = game.wait(lambda: next((w for w, t in game.windows() if t == title and game.is_box(w)), None),
                       PATIENCE, f"{title!r} after {after}")
@@ -127,16 +186,17 @@ def scenario(game, wm, shots):
     backdrop = next(w for w, t in game.windows() if t == SHELL and w.id != menu.id)
     ends_up_centred(game, menu, "menu")
     has_keys(game, menu, "menu", "the introduction")
-    screen = game.root.get_geometry()
     try:
-        game.wait(lambda: frame(game, backdrop)[:2] == (0, 0) and frame(game, backdrop)[2:] >= (screen.width, screen.height),
-                  PATIENCE, "the backdrop to cover the screen")
+        game.wait(lambda: covers_screen(game, backdrop), PATIENCE, "the backdrop to cover the screen")
     except TimeoutError:
         raise Failed(f"the backdrop's frame {frame(game, backdrop)} does not cover the screen")
     if wm == "silent" and unanswered(game) < 2:
         raise Failed(f"the window manager was asked for {unanswered(game)} frames, not for the introduction's "
                      f"and the menu's")
     subprocess.run(["import", "-window", "root", os.path.join(shots, f"wm-{wm}-menu.png")], check=False)
+    if wm in DRAGS_BACKDROP:
+        drag_backdrop(game, backdrop, wm)
+        has_keys(game, menu, "menu", "a drag on the backdrop's title bar")
     play_from_menu(game, menu, "the introduction")
 
     game.alt("q")
