@@ -253,13 +253,14 @@ private:
                                                      x->atom("_NET_WM_STATE_MAXIMIZED_HORZ")};
         if (has(shaded))
             changeGroundState(*x, 0, shaded, XCB_ATOM_NONE);
-        if (has(maximised[0]) && has(maximised[1])) {
-            s_groundMaximised = true;
+        // Only the states the window manager writes count, once it manages the window: before, they are
+        // the toolkit's own wishes, and a window manager may write a managed window's first states before
+        // it maximises it (mutter does), and does not take a request then as it would later.
+        if (x->property(x->window, x->atom("WM_STATE"), x->atom("WM_STATE")).empty())
             return;
-        }
-        // A window going away loses its states: only a managed one, still shown, is put back.
-        if (s_groundMaximised && s_ground->isVisible()
-            && !x->property(x->window, x->atom("WM_STATE"), x->atom("WM_STATE")).empty())
+        if (has(maximised[0]) && has(maximised[1]))
+            s_groundMaximised = true;
+        else if (s_groundMaximised && s_ground->isVisible()) // a window going away loses its states
             changeGroundState(*x, 1, maximised[0], maximised[1]);
     }
 
