@@ -31,8 +31,10 @@ namespace {
 // The ground window, while it exists.
 QPointer<QWidget> s_ground;
 std::function<void()> s_groundOffered;
-// Whether the window manager has maximised the ground window.
-bool s_groundMaximised = false;
+// Whether the window manager has maximised the ground window, and whether the game has asked for it
+// maximised again since the window manager last took it out of that state.
+enum class GroundState { NeverMaximised, Maximised, AskedBack };
+GroundState s_groundState = GroundState::NeverMaximised;
 // The frame last told for each kind of window (the toolkit's window type) and for any, and the windows
 // whose frame is awaited, with what each told last.
 QHash<int, QMargins> s_frames;
@@ -258,10 +260,16 @@ private:
         // it maximises it (mutter does), and does not take a request then as it would later.
         if (x->property(x->window, x->atom("WM_STATE"), x->atom("WM_STATE")).empty())
             return;
+        // Asked once each time it loses the state, while it is shown (a window going away loses its
+        // states): a window manager that will not maximise it writes the states again in answer, and would
+        // be asked for ever. openbox may take a window that offers no maximise out of the state, and never
+        // puts it back.
         if (has(maximised[0]) && has(maximised[1]))
-            s_groundMaximised = true;
-        else if (s_groundMaximised && s_ground->isVisible()) // a window going away loses its states
+            s_groundState = GroundState::Maximised;
+        else if (s_groundState == GroundState::Maximised && s_ground->isVisible()) {
+            s_groundState = GroundState::AskedBack;
             changeGroundState(*x, 1, maximised[0], maximised[1]);
+        }
     }
 
     // EWMH's request of a program (source 1) to remove (0) or add (1) one or two of the ground's states.
@@ -430,7 +438,7 @@ void announce(QWidget *window, const WindowRole &role)
 {
     if (role.ground && s_ground != window) {
         s_ground = window;
-        s_groundMaximised = false;
+        s_groundState = GroundState::NeverMaximised;
     }
 #ifdef PIPWICK_X11_HINTS
     announceX11(window, role);

@@ -352,6 +352,51 @@ def leave(game, desk, screen, access_key):
     desk.has_keys(game.menu, "menu", "leaving a game")
 
 
+def restored_backdrop(game, desk, backdrop):
+    """The backdrop taken out of its maximised state, as a taskbar's Restore does, where the window manager
+    keeps it maximised (xfwm4; openbox keeps it at its size): it still covers the screen, and the game
+    asks the window manager once to maximise it again, not over and over. A window
+    manager that will not (the design gives the backdrop no maximise) writes its states again in answer
+    to each request: asked again each time, it would be kept busy for ever, and windows put in front
+    meanwhile could wait on it. Once the program and the window manager have each handled all that came
+    before, a loop still has a request or a change of states under way; they are then handled once more,
+    and the backdrop's states must not have been written again."""
+    maximised = [desk.atom("_NET_WM_STATE_MAXIMIZED_VERT"), desk.atom("_NET_WM_STATE_MAXIMIZED_HORZ")]
+    if not {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= desk.states(backdrop):
+        return
+    game.root.send_event(
+        xevent.ClientMessage(window=backdrop, client_type=desk.atom("_NET_WM_STATE"), data=(32, [0, *maximised, 2, 0])),
+        event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    game.d.sync()
+    # On a connection of its own: the driver's reads its events as it waits.
+    from Xlib import display as xdisplay
+    watcher = xdisplay.Display(game.display_name)
+    try:
+        watcher.create_resource_object("window", backdrop.id).change_attributes(event_mask=X.PropertyChangeMask)
+        watcher.sync()
+        desk.sync(backdrop)
+        desk.sync(backdrop)
+        watcher.sync()
+        while watcher.pending_events():
+            watcher.next_event()
+        desk.sync(backdrop)
+        watcher.sync()
+        states, written = watcher.intern_atom("_NET_WM_STATE"), 0
+        while watcher.pending_events():
+            e = watcher.next_event()
+            written += e.type == X.PropertyNotify and e.atom == states
+    finally:
+        watcher.close()
+    if written:
+        desk.fail(f"the backdrop, taken out of its maximised state, has its states written {written} times more "
+                  f"while nothing happens: the game and {desk.wm} ask each other without end")
+    bx, by, bw, bh = desk.frame(backdrop)
+    screen = game.root.get_geometry()
+    if (bx, by) != (0, 0) or bw < screen.width or bh < screen.height:
+        desk.fail(f"the backdrop, taken out of its maximised state, no longer covers the screen: its frame is "
+                  f"{(bx, by, bw, bh)}")
+
+
 class OtherProgram:
     """A window of another program, as a browser the child opened over the game."""
 
@@ -424,6 +469,7 @@ def scenario(desk, program, shots):
         game.wait(lambda: "SHADED" not in desk.states(backdrop), PATIENCE, "the backdrop to be rolled down")
     except TimeoutError:
         desk.fail("the backdrop, rolled up into its title bar, stayed so")
+    restored_backdrop(game, desk, backdrop)
 
     # The menu: a click beside it, then Enter plays.
     desk.click_backdrop_beside(menu, "menu", backdrop, os.path.join(shots, f"wm-{desk.wm}-menu.png"))
