@@ -31,10 +31,13 @@ namespace {
 // The ground window, while it exists.
 QPointer<QWidget> s_ground;
 std::function<void()> s_groundOffered;
-// Whether the window manager has maximised the ground window, and whether the game has asked for it
-// maximised again since the window manager last took it out of that state.
-enum class GroundState { NeverMaximised, Maximised, AskedBack };
+// Whether the window manager has maximised the ground window, and whether it has taken it out of that
+// state since.
+enum class GroundState { NeverMaximised, Maximised, Lost };
 GroundState s_groundState = GroundState::NeverMaximised;
+// Asking for it maximised again, and how many times since it was taken out of that state.
+QPointer<QTimer> s_groundTimer;
+int s_groundAsks = 0;
 // The frame last told for each kind of window (the toolkit's window type) and for any, and the windows
 // whose frame is awaited, with what each told last.
 QHash<int, QMargins> s_frames;
@@ -260,16 +263,44 @@ private:
         // it maximises it (mutter does), and does not take a request then as it would later.
         if (x->property(x->window, x->atom("WM_STATE"), x->atom("WM_STATE")).empty())
             return;
-        // Asked once each time it loses the state, while it is shown (a window going away loses its
-        // states): a window manager that will not maximise it writes the states again in answer, and would
-        // be asked for ever. openbox may take a window that offers no maximise out of the state, and never
-        // puts it back.
         if (has(maximised[0]) && has(maximised[1]))
             s_groundState = GroundState::Maximised;
-        else if (s_groundState == GroundState::Maximised && s_ground->isVisible()) {
-            s_groundState = GroundState::AskedBack;
-            changeGroundState(*x, 1, maximised[0], maximised[1]);
+        else if (s_groundState == GroundState::Maximised && s_ground->isVisible()) // going away, it loses them
+            askGroundBack();
+    }
+
+    // Asks the window manager to maximise the ground again once no mouse button is held, as a drag on its
+    // title bar is over (kwin_x11 takes no such request in the middle of one), and a few times at most: a
+    // window manager that will not maximise it writes its states again in answer to each request, and
+    // would be asked for ever. openbox may take a window that offers no maximise out of the state, and
+    // never puts it back.
+    static void askGroundBack()
+    {
+        s_groundState = GroundState::Lost;
+        s_groundAsks = 0;
+        if (!s_groundTimer) {
+            s_groundTimer = new QTimer(s_ground);
+            QObject::connect(s_groundTimer, &QTimer::timeout, s_groundTimer, &Watch::askGroundBackNow);
         }
+        s_groundTimer->start(0);
+    }
+
+    static void askGroundBackNow()
+    {
+        constexpr int MostAsks = 3;
+        const std::optional<X11> x = s_ground ? x11(s_ground) : std::nullopt;
+        if (!x || s_groundState != GroundState::Lost || !s_ground->isVisible() || s_groundAsks == MostAsks) {
+            s_groundTimer->stop();
+            return;
+        }
+        s_groundTimer->setInterval(250);
+        ReplyPtr<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(x->connection, xcb_query_pointer(x->connection, x->root), nullptr));
+        constexpr quint16 Buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+        if (pointer && (pointer->mask & Buttons))
+            return;
+        ++s_groundAsks;
+        changeGroundState(*x, 1, x->atom("_NET_WM_STATE_MAXIMIZED_VERT"), x->atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
     }
 
     // EWMH's request of a program (source 1) to remove (0) or add (1) one or two of the ground's states.
