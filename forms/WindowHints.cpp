@@ -241,9 +241,9 @@ private:
     // The ground stays where and as it is. Rolled up into its title bar (xfwm4's shade button), it would
     // leave the bare desktop around the game; taken out of its maximised state, it would stand as a
     // window in the middle of the screen: kwin_x11 reads no Motif hint of a window that has EWMH's, so
-    // its title bar can be dragged, which takes the window out of that state. Either is undone at once,
-    // as a minimised window comes back. A window manager that never maximised the ground (it may keep it
-    // at its own size) is never asked to.
+    // its title bar can be dragged, which takes the window out of that state. Either is undone, as a
+    // minimised window comes back: the one at once, the other once the drag is over. A window manager
+    // that never maximised the ground (it may keep it at its own size) is never asked to.
     static void groundStateChanged(xcb_atom_t atom)
     {
         const std::optional<X11> x = x11(s_ground);
@@ -265,7 +265,7 @@ private:
             return;
         if (has(maximised[0]) && has(maximised[1]))
             s_groundState = GroundState::Maximised;
-        else if (s_groundState == GroundState::Maximised && s_ground->isVisible()) // going away, it loses them
+        else if (s_groundState == GroundState::Maximised && s_ground->isVisible()) // hidden, it has no states
             askGroundBack();
     }
 
