@@ -73,8 +73,14 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 command -v pulseaudio >/dev/null && command -v pactl >/dev/null || no_session "PulseAudio is not installed"
 export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
 export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/native"
+# The server takes a real-time thread where it may (as root, say), and PulseAudio arms the kernel's
+# watchdog on it: a thread that runs 200 ms without a pause is killed, and the whole server with it.
+# Once, on a loaded virtual machine, a server that a test had stood still was killed so soon after it
+# went on, and the recording stopped in the middle of a sound. The test's server keeps the thread, not
+# the watchdog.
+printf 'rlimit-rttime = -1\n' >"$session_dir/daemon.conf"
 # Without a display, so that it does not start a D-Bus session bus of its own through X.
-env -u DISPLAY pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+env -u DISPLAY PULSE_CONFIG="$session_dir/daemon.conf" pulseaudio --daemonize=no --exit-idle-time=-1 -n \
     --load="module-native-protocol-unix" \
     --load="module-null-sink sink_name=pipwick_sink rate=44100" \
     --load="module-always-sink" >>"$session_dir/log" 2>&1 &

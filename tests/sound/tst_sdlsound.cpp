@@ -79,6 +79,16 @@ public:
 
     void drain() { m_bytes += m_parec.readAllStandardOutput(); }
 
+    // Why nothing more will be recorded, or nothing while the recording goes on: a recording that
+    // stands still because the sound server went away says so in the failure.
+    QString stopped()
+    {
+        if (m_parec.state() == QProcess::Running)
+            return {};
+        return QStringLiteral("; the recording stopped, parec: %1")
+            .arg(QString::fromLocal8Bit(m_parec.readAllStandardError()).trimmed());
+    }
+
     // Samples recorded so far.
     qsizetype position()
     {
@@ -130,6 +140,8 @@ bool abruptStopAt(MonitorRecorder &recorder, qsizetype i)
 struct Heard
 {
     QList<Pitch> windows;
+    // Why the recording ended early, if it did.
+    QString stopped;
 
     static Heard from(MonitorRecorder &recorder, qsizetype mark)
     {
@@ -205,13 +217,13 @@ struct Heard
             runs += QStringLiteral(" %1 %2").arg(j - i).arg(QLatin1Char(".LMHD"[int(windows[i])]));
             i = j;
         }
-        return QStringLiteral("%1 s low, %2 s middle, %3 s high, %4 s with dropouts in %5 s recorded:%6")
+        return QStringLiteral("%1 s low, %2 s middle, %3 s high, %4 s with dropouts in %5 s recorded:%6%7")
             .arg(seconds(Pitch::Low))
             .arg(seconds(Pitch::Middle))
             .arg(seconds(Pitch::High))
             .arg(seconds(Pitch::Dropout))
             .arg(double(windows.size()) / 100.0)
-            .arg(runs);
+            .arg(runs, stopped);
     }
 };
 
@@ -366,8 +378,10 @@ bool tst_SdlSound::recordUntil(qsizetype mark, const std::function<bool(const He
         heard = Heard::from(*m_recorder, mark);
         if (done(heard))
             return true;
-        if (waited.elapsed() > timeoutMs)
+        if (waited.elapsed() > timeoutMs) {
+            heard.stopped = m_recorder->stopped();
             return false;
+        }
         QTest::qWait(20);
     }
 }
@@ -378,8 +392,12 @@ bool tst_SdlSound::recordFor(double seconds)
     QElapsedTimer waited;
     waited.start();
     while (m_recorder->position() < until) {
-        if (double(waited.elapsed()) > 1000 * seconds + 5000)
+        if (double(waited.elapsed()) > 1000 * seconds + 5000) {
+            qWarning("%lld of %lld samples recorded%s",
+                     qlonglong(m_recorder->position() - until + qsizetype(seconds * Rate)), qlonglong(seconds * Rate),
+                     qPrintable(m_recorder->stopped()));
             return false;
+        }
         QTest::qWait(20);
     }
     return true;
