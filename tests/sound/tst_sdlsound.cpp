@@ -568,17 +568,30 @@ void tst_SdlSound::fileIsTakenAsItIsNow()
     REQUIRE_REAL_SOUND();
 
     const QString path = sound(QStringLiteral("Changing %1.wav").arg(QString::fromLatin1(QTest::currentDataTag())));
+    // Judged by what the recording holds, however late it comes in: a sound up to the silence after
+    // it; silence up to a short high tone asked for a moment later, which would cut off whatever the
+    // file had started.
     const auto hear = [&](Pitch expected) {
         QVERIFY(recordFor(0.2));
         const qsizetype mark = m_recorder->position();
         m_player->play(path);
-        QVERIFY(recordFor(0.8));
-        const Heard heard = Heard::from(*m_recorder, mark);
-        if (expected == Pitch::Silent)
-            QVERIFY2(qFuzzyIsNull(heard.loudSeconds()), qPrintable(heard.describe()));
-        else
+        Heard heard;
+        if (expected == Pitch::Silent) {
+            QTest::qWait(300);
+            m_player->play(sound(QStringLiteral("Short.wav")));
+            QVERIFY2(recordUntil(
+                         mark, [](const Heard &h) { return h.seconds(Pitch::High) >= 0.25 && h.endedWithQuiet(0.2); },
+                         10000, heard),
+                     qPrintable(heard.describe()));
+            // Nothing but the high tone.
+            QVERIFY2(qFuzzyIsNull(heard.loudSeconds() - heard.seconds(Pitch::High)), qPrintable(heard.describe()));
+        } else {
+            QVERIFY2(recordUntil(
+                         mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
+                     qPrintable(heard.describe()));
             QVERIFY2(heard.seconds(expected) >= 0.35 && heard.seconds(Pitch::Dropout) == 0,
                      qPrintable(heard.describe()));
+        }
     };
     const auto place = [&](const QByteArray &bytes) {
         if (bytes.isNull())
