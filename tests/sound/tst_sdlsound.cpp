@@ -583,8 +583,15 @@ void tst_SdlSound::fileIsTakenAsItIsNow()
                          mark, [](const Heard &h) { return h.seconds(Pitch::High) >= 0.25 && h.endedWithQuiet(0.2); },
                          10000, heard),
                      qPrintable(heard.describe()));
-            // Nothing but the high tone.
-            QVERIFY2(qFuzzyIsNull(heard.loudSeconds() - heard.seconds(Pitch::High)), qPrintable(heard.describe()));
+            // Nothing but the high tone. A window in which it fades in or out may hold too little of it
+            // to be told by its pitch.
+            for (qsizetype i = 0; i < heard.windows.size(); ++i) {
+                const auto high = [&](qsizetype j) {
+                    return j >= 0 && j < heard.windows.size() && heard.windows[j] == Pitch::High;
+                };
+                QVERIFY2(heard.windows[i] == Pitch::Silent || high(i) || high(i - 1) || high(i + 1),
+                         qPrintable(heard.describe()));
+            }
         } else {
             QVERIFY2(recordUntil(
                          mark, [](const Heard &h) { return h.endedWithQuiet(0.2); }, 10000, heard),
